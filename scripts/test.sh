@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors, and runs every
+# test: once in a normal build, once more (the core tests) under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build (release with debug info)"
+cmake -S . -B build -G Ninja -DVIDMORA_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== build (address and undefined-behaviour sanitizers, core only)"
+cmake -S . -B build-asan -G Ninja -DVIDMORA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DVIDMORA_SANITIZE=address,undefined -DVIDMORA_BUILD_GUI=OFF -DVIDMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+echo "== tests under sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L core

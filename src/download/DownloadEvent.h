@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vidmora {
+
+// One change that a download run makes to its entry or row. The receiver applies it
+// to the entry whose thread_id equals `key` and drops it when there is none.
+struct DownloadEvent {
+    std::uint32_t key = 0;
+    std::optional<std::int32_t> status;
+    std::optional<std::string> sizeText;     // the row's Size column
+    std::optional<std::string> progressText; // the row's Progress column
+    std::optional<std::string> filename;
+    std::optional<std::string> filenamet;
+    std::optional<std::string> error;   // the entry's last failure ("" clears it)
+    std::optional<std::string> message; // a message box to show (caption "Error")
+    bool enableButtons = false;         // recompute the command buttons
+    bool finished = false;              // the run's last event
+};
+
+// Receives a run's events. post() is called from the worker's thread and must be
+// thread-safe; the GUI hands the events to its own thread, the command line prints them.
+class DownloadSink {
+public:
+    virtual ~DownloadSink() = default;
+    virtual void post(DownloadEvent event) = 0;
+};
+
+} // namespace vidmora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace vidmora {
+
+// A failed request: transport error, HTTP status of 400 or more after redirects, a body
+// shorter than announced, a write error, or an abort. what() is the readable message.
+class HttpError : public std::runtime_error {
+public:
+    explicit HttpError(const std::string& message, bool aborted = false)
+        : std::runtime_error(message), aborted_(aborted) {}
+    // True when the transfer ended because it was stopped (stop token or abort()).
+    bool aborted() const { return aborted_; }
+
+private:
+    bool aborted_;
+};
+
+// The proxy that requests go through when `enabled`; a copy travels with each job.
+struct ProxySettings {
+    bool enabled = false;
+    std::string server;
+    std::string port;
+    std::string username;
+    std::string password;
+};
+
+// An HTTP/HTTPS client for one request or one short series of requests. Its requests
+// share one cookie store that no other client sees. Follows up to 15 redirects and
+// verifies the server's certificate. Not thread-safe: one client belongs to one thread,
+// except requestStop()/the stop token, which may come from any thread.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setUserAgent(const std::string& userAgent); // empty: libcurl sends none
+    void setReferer(const std::string& referer);     // empty: none
+    void setCaFile(const std::string& caFile);       // extra trust anchors (PEM)
+    void setProxy(const ProxySettings& proxy);       // disabled: direct
+    void setStopToken(std::stop_token token);        // stop ends the transfer at once
+    // Adds cookies in the Netscape cookie-file format, one line each.
+    void addCookies(const std::vector<std::string>& lines);
+
+    // Fired when a transfer begins, with the announced body size (-1 when none).
+    std::function<void(std::int64_t announced)> onWorkBegin;
+    // Fired as bytes arrive, with the body bytes received so far in this transfer.
+    // Kept cheap: it runs on the transfer thread.
+    std::function<void(std::int64_t received)> onWork;
+
+    std::string get(const std::string& url);
+    // Writes the body straight into `file` (opened for writing by the caller).
+    void getToFile(const std::string& url, std::FILE* file);
+    // The Content-Length of the response; -1 when it has none.
+    std::int64_t head(const std::string& url);
+
+    // Ends the transfer in flight (from onWork or from any thread); it fails with
+    // HttpError::aborted() == true.
+    void requestStop();
+
+    // The address the last request ended at, after redirects.
+    std::string effectiveUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vidmora
