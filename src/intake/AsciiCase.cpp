@@ -1,0 +1,36 @@
+#include "intake/AsciiCase.h"
+
+#include <algorithm>
+
+namespace vidmora {
+
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string ToUpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        c = ToUpperAscii(c);
+    }
+    return upper;
+}
+
+std::size_t FindAnyCase(std::string_view text, std::string_view piece, std::size_t from) {
+    if (from > text.size()) {
+        return std::string_view::npos;
+    }
+    const auto sameLetter = [](char a, char b) { return ToUpperAscii(a) == ToUpperAscii(b); };
+    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                                   piece.begin(), piece.end(), sameLetter);
+    if (found == text.end() && !piece.empty()) {
+        return std::string_view::npos;
+    }
+    return static_cast<std::size_t>(found - text.begin());
+}
+
+bool ContainsAnyCase(std::string_view text, std::string_view piece) {
+    return FindAnyCase(text, piece) != std::string_view::npos;
+}
+
+} // namespace vidmora
