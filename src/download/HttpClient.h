@@ -46,13 +46,19 @@ public:
 
     void setUserAgent(const std::string& userAgent); // empty: libcurl sends none
     void setReferer(const std::string& referer);     // empty: none
-    void setCaFile(const std::string& caFile);       // extra trust anchors (PEM)
-    void setProxy(const ProxySettings& proxy);       // disabled: direct
-    void setStopToken(std::stop_token token);        // stop ends the transfer at once
+    void setCaFile(const std::string& caFile); // extra trust anchors (PEM), beside the system's
+    // Enabled: through the HTTP proxy server:port (port empty: libcurl's default, or one
+    // given in `server`), with Basic login when a user name is set; an enabled proxy
+    // without a server or with a bad port fails every request. Disabled: direct, also when
+    // http_proxy and friends are set in the environment.
+    void setProxy(const ProxySettings& proxy);
+    void setStopToken(std::stop_token token); // stop acts as requestStop()
     // Adds cookies in the Netscape cookie-file format, one line each.
     void addCookies(const std::vector<std::string>& lines);
 
-    // Fired when a transfer begins, with the announced body size (-1 when none).
+    // Fired once per GET when the body begins (after redirects; for an empty body when the
+    // request ends), with the announced body size: the Content-Length, -1 when none was
+    // announced (chunked or read-to-close). Not fired for a failed request's error page.
     std::function<void(std::int64_t announced)> onWorkBegin;
     // Fired as bytes arrive, with the body bytes received so far in this transfer.
     // Kept cheap: it runs on the transfer thread.
@@ -64,8 +70,10 @@ public:
     // The Content-Length of the response; -1 when it has none.
     std::int64_t head(const std::string& url);
 
-    // Ends the transfer in flight (from onWork or from any thread); it fails with
-    // HttpError::aborted() == true.
+    // Ends the transfer in flight (from onWork or from any thread) within a few milliseconds,
+    // also while the server sends nothing; it fails with HttpError::aborted() == true. The
+    // stop holds for the client's later requests too, so a stop that comes between two
+    // requests is not lost.
     void requestStop();
 
     // The address the last request ended at, after redirects.
