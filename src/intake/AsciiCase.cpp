@@ -33,4 +33,9 @@ bool ContainsAnyCase(std::string_view text, std::string_view piece) {
     return FindAnyCase(text, piece) != std::string_view::npos;
 }
 
+bool Contains(std::string_view text, std::string_view piece, LetterCase letterCase) {
+    return letterCase == LetterCase::Any ? ContainsAnyCase(text, piece)
+                                         : text.find(piece) != std::string_view::npos;
+}
+
 } // namespace vidmora

@@ -10,6 +10,9 @@ namespace vidmora {
 // including each byte of a multi-byte UTF-8 character, is compared as it is, so a
 // search in any case can never match part of a non-ASCII character.
 
+// How a text search treats letter case: exactly as written, or ignoring ASCII case.
+enum class LetterCase { Exact, Any };
+
 char ToUpperAscii(char c);
 std::string ToUpperAscii(std::string_view text);
 
@@ -19,5 +22,7 @@ std::string ToUpperAscii(std::string_view text);
 std::size_t FindAnyCase(std::string_view text, std::string_view piece, std::size_t from = 0);
 
 bool ContainsAnyCase(std::string_view text, std::string_view piece);
+
+bool Contains(std::string_view text, std::string_view piece, LetterCase letterCase);
 
 } // namespace vidmora

@@ -1,7 +1,5 @@
 #include "intake/Replacement.h"
 
-#include "intake/AsciiCase.h"
-
 namespace vidmora {
 
 std::string ReplaceAll(std::string_view text, std::string_view pattern,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/AsciiCase.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,8 +13,6 @@ struct Replacement {
     std::string_view pattern;
     std::string_view replacement;
 };
-
-enum class LetterCase { Exact, Any };
 
 // Replaces every occurrence of `pattern` in `text`, searching from left to right. Matches
 // do not overlap, and the text a replacement inserts is not searched again, so one call
