@@ -6,7 +6,7 @@ const std::array<std::string_view, kSiteCount> SiteTable = {
     "Auto",          "YouTube.com",      "Tangle.com",     "GodTube.com",
     "Vimeo.com",     "Video.Google.com", "Break.com",      "Dailymotion.com",
     "Megavideo.com", "Blip.tv",          "Veoh.com",       "Metacafe.com",
-    "Guba.com",      "Megaporn.com",     "Vidmora.com",    "Vids.MySpace.com",
+    "Guba.com",      "Megaporn.com",     "vidmora.com",    "Vids.MySpace.com",
     "PornoTube.com", "SpankingTube.com", "RedTube.com",    "TeacherTube.com",
     "YouPorn.com",   "Yuvutu.com",       "XVideos.com",    "xHamster.com",
     "Vho.com",       "Tube8.com",        "XTube.com",      "Rude.com",

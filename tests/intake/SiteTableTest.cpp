@@ -13,7 +13,7 @@ TEST(SiteTable, DownloadFromListInListOrder) {
     const std::vector<std::string> labels = DownloadFromLabels();
     ASSERT_EQ(labels.size(), 41u);
     EXPECT_EQ(labels[0], "Auto");
-    EXPECT_EQ(labels[1], "Vidmora.com");
+    EXPECT_EQ(labels[1], "vidmora.com");
     EXPECT_EQ(labels[2], "YouTube.com");
     EXPECT_EQ(labels[3], "Facebook");
     EXPECT_EQ(labels[40], "Beeg.com");
