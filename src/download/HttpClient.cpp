@@ -106,6 +106,7 @@ struct HttpClient::Impl {
         }
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.empty() ? kNone : userAgent.c_str());
         curl_easy_setopt(easy, CURLOPT_REFERER, referer.empty() ? kNone : referer.c_str());
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
         configureTrust();
         configureProxy();
     }
@@ -330,6 +331,7 @@ struct HttpClient::Impl {
     std::stop_token stopToken;
     std::atomic<bool> stopRequested{false};
     std::string effectiveUrl;
+    std::string range; // "first-last" for the next GET, empty: the whole body
 
     // State of the request in progress.
     std::string* textSink = nullptr;
@@ -380,6 +382,21 @@ std::string HttpClient::get(const std::string& url) {
     impl_->fileSink = nullptr;
     impl_->perform(url, false);
     return body;
+}
+
+std::string HttpClient::getRange(const std::string& url, std::int64_t offset, std::int64_t length) {
+    impl_->range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
+    struct ClearRange {
+        std::string& range;
+        ~ClearRange() { range.clear(); }
+    } clearRange{impl_->range};
+    return get(url);
+}
+
+int HttpClient::lastStatus() const {
+    long status = 0;
+    curl_easy_getinfo(impl_->easy, CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<int>(status);
 }
 
 void HttpClient::getToFile(const std::string& url, std::FILE* file) {

@@ -65,6 +65,9 @@ public:
     std::function<void(std::int64_t received)> onWork;
 
     std::string get(const std::string& url);
+    // Bytes offset .. offset + length - 1 of the body (a Range request). A server that
+    // ignores the range answers 200 with the whole body, which is returned as it came.
+    std::string getRange(const std::string& url, std::int64_t offset, std::int64_t length);
     // Writes the body straight into `file` (opened for writing by the caller).
     void getToFile(const std::string& url, std::FILE* file);
     // The Content-Length of the response; -1 when it has none.
@@ -75,6 +78,9 @@ public:
     // stop holds for the client's later requests too, so a stop that comes between two
     // requests is not lost.
     void requestStop();
+
+    // The HTTP status of the last response (after redirects); 0 when none arrived.
+    int lastStatus() const;
 
     // The address the last request ended at, after redirects.
     std::string effectiveUrl() const;
