@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 namespace vidmora {
@@ -197,7 +198,18 @@ struct HttpClient::Impl {
         return static_cast<Impl*>(self)->receive(data, size * count);
     }
 
+    // An exception must not unwind through libcurl's C frames: one thrown by the caller's
+    // event handler ends the transfer here and is thrown again once libcurl has returned.
     size_t receive(const char* data, size_t length) {
+        try {
+            return store(data, length);
+        } catch (...) {
+            handlerError = std::current_exception();
+            return 0;
+        }
+    }
+
+    size_t store(const char* data, size_t length) {
         if (stopRequested.load(std::memory_order_relaxed)) {
             return 0;
         }
@@ -242,6 +254,7 @@ struct HttpClient::Impl {
         begun = false;
         discardBody = false;
         writeErrno = 0;
+        handlerError = nullptr;
         trustError.clear();
         statusLine.clear();
         configureRequest(url, headOnly);
@@ -254,6 +267,9 @@ struct HttpClient::Impl {
         char* lastUrl = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &lastUrl);
         effectiveUrl = lastUrl != nullptr ? lastUrl : url;
+        if (handlerError) {
+            std::rethrow_exception(handlerError);
+        }
         if (stopRequested.load() && result != CURLE_OK) {
             throw HttpError("the transfer was stopped", true);
         }
@@ -340,6 +356,7 @@ struct HttpClient::Impl {
     bool begun = false;
     bool discardBody = false;
     int writeErrno = 0;
+    std::exception_ptr handlerError;
     std::string trustError;
     std::string statusLine;
 };

@@ -220,6 +220,19 @@ TEST_F(HttpClientTest, SendsUserAgentAndRefererOnlyWhenSet) {
     EXPECT_EQ(client.get(server.url("/headers")), "UA=|REF=|HAS_UA=0");
 }
 
+TEST_F(HttpClientTest, AnExceptionFromTheProgressEventEndsTheRequest) {
+    HttpClient client;
+    client.onWork = [](std::int64_t) { throw std::runtime_error("handler failed"); };
+    try {
+        client.get(server.url("/fixed"));
+        FAIL() << "the handler's exception was lost";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "handler failed");
+    }
+    client.onWork = nullptr;
+    EXPECT_EQ(client.get(server.url("/hop/0")), "arrived");
+}
+
 TEST_F(HttpClientTest, WriteErrorsFail) {
     // /dev/full takes the open but refuses every byte: a full disk.
     std::FILE* full = std::fopen("/dev/full", "wb");
