@@ -12,7 +12,7 @@ public:
     struct Options {
         bool https = false;                  // also serve HTTPS (a TestCa is made for it)
         int delayMs = 0;                     // fixed delay added to every request
-        std::vector<std::string> extraArgs;  // further command-line options
+        std::vector<std::string> extraArgs{}; // further command-line options
     };
     DemoSite();
     explicit DemoSite(const Options& options);

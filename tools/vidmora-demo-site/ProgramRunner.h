@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vidmora::demosite {
+
+// Runs a program from an argument vector (never through a shell), waits for it and
+// returns its exit code; -1 when it could not be started or did not exit normally.
+int runProgram(const std::vector<std::string>& argv);
+
+} // namespace vidmora::demosite
