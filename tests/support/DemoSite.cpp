@@ -1,6 +1,7 @@
 #include "support/DemoSite.h"
 
 #include "support/TempDir.h"
+#include "support/TestCa.h"
 
 #include <chrono>
 #include <csignal>
@@ -55,21 +56,6 @@ pid_t spawn(const std::vector<std::string>& argv, int& readEnd) {
     return pid;
 }
 
-// Runs a program to the end; throws when it fails.
-void runToEnd(const std::vector<std::string>& argv) {
-    int readEnd = -1;
-    const pid_t pid = spawn(argv, readEnd);
-    char buffer[256];
-    while (read(readEnd, buffer, sizeof buffer) > 0) {
-    }
-    close(readEnd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("failed: " + argv.front());
-    }
-}
-
 } // namespace
 
 struct DemoSite::Impl {
@@ -78,7 +64,7 @@ struct DemoSite::Impl {
     std::string httpBase;
     std::string httpsBase;
     std::unique_ptr<TempDir> certFolder;
-    fs::path caFile;
+    std::unique_ptr<TestCa> ca;
 
     // Reads the listener lines the site prints once it serves.
     void readListeners(bool https) {
@@ -110,17 +96,6 @@ struct DemoSite::Impl {
         }
     }
 
-    // A self-signed certificate for 127.0.0.1 that is its own trust anchor.
-    void makeCertificate() {
-        certFolder = std::make_unique<TempDir>();
-        caFile = certFolder->path() / "cert.pem";
-        runToEnd({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                  (certFolder->path() / "key.pem").string(), "-out", caFile.string(), "-days", "2",
-                  "-subj", "/CN=127.0.0.1", "-addext",
-                  "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-    }
-
     void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -150,9 +125,10 @@ DemoSite::DemoSite(const Options& options) : impl_(new Impl) {
         std::vector<std::string> argv{VIDMORA_BIN_DIR "/vidmora-demo-site", "--port", "0",
                                       "--media-dir", mediaCache().string()};
         if (options.https) {
-            impl_->makeCertificate();
-            argv.insert(argv.end(), {"--https-port", "0", "--cert", impl_->caFile.string(), "--key",
-                                     (impl_->certFolder->path() / "key.pem").string()});
+            impl_->certFolder = std::make_unique<TempDir>();
+            impl_->ca = std::make_unique<TestCa>(impl_->certFolder->path());
+            argv.insert(argv.end(), {"--https-port", "0", "--cert", impl_->ca->certFile().string(),
+                                     "--key", impl_->ca->keyFile().string()});
         }
         if (options.delayMs > 0) {
             argv.insert(argv.end(), {"--delay-ms", std::to_string(options.delayMs)});
@@ -179,7 +155,7 @@ std::string DemoSite::httpsBase() const {
     return impl_->httpsBase;
 }
 fs::path DemoSite::caFile() const {
-    return impl_->caFile;
+    return impl_->ca ? impl_->ca->caFile() : fs::path();
 }
 
 std::string DemoSite::pageUrl(const std::string& key, bool https) const {
