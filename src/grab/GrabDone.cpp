@@ -1,0 +1,7 @@
+#include "grab/GrabDone.h"
+
+namespace vidmora {
+
+std::atomic<bool> GrabDone{false};
+
+} // namespace vidmora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vidmora {
+
+// Plain substring reading of a video page, between fixed markers, as the page is built.
+
+// The text after the first `start` up to the first `end` after it, trimmed; empty when
+// either marker is missing.
+std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
+
+// Spaces and control characters removed at both ends.
+std::string Trimmed(std::string_view text);
+
+// The qualities of the page's "mediaDefinitions" list, in page order.
+std::vector<std::string> QualityList(std::string_view page);
+
+// Position of the first "480", else "240", else "180"; 0 when none.
+int StandardIndex(const std::vector<std::string>& qualities);
+
+// Position of the first "720", else "1080"; -1 when neither is listed.
+int HighQualityIndex(const std::vector<std::string>& qualities);
+
+// Removes every /* comment */ that closes on its own line; one that spans a line break
+// stays, as the page's script reader has always treated it.
+std::string RemoveComments(std::string_view expression);
+
+// Assembles the media address of quality N from "var media_N=" and the string
+// variables its "+" pieces name.
+std::string MediaAddress(std::string_view page, int index);
+
+} // namespace vidmora
