@@ -4,7 +4,7 @@
 #include "grab/GrabDone.h"
 #include "grab/HlsVariants.h"
 #include "grab/PageReader.h"
-#include "intake/_decode_name.h"
+#include "intake/DecodeName.h"
 
 #include <nlohmann/json.hpp>
 
