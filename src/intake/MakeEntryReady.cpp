@@ -1,0 +1,18 @@
+#include "intake/MakeEntryReady.h"
+
+#include "intake/CleanTitle.h"
+#include "intake/SafeFileName.h"
+
+namespace vidmora {
+
+void MakeEntryReady(TItem& entry, std::int32_t format, const std::string& saveto) {
+    entry.title = CleanTitle(entry.title);
+    // The title the user sees keeps the clean-up alone; the file name must also be valid
+    // on this platform, or the final rename would fail and leave the random name.
+    entry.filename = SafeFileName(entry.title);
+    entry.format = format;
+    entry.saveto = saveto;
+    entry.status = kStatusReady;
+}
+
+} // namespace vidmora

@@ -1,0 +1,73 @@
+#include "intake/SafeFileName.h"
+#include "intake/MakeEntryReady.h"
+
+#include <gtest/gtest.h>
+
+using namespace vidmora;
+
+TEST(SafeFileName, PosixAndWindowsRules) {
+    struct Case {
+        std::string title;
+        std::string posix;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"Sunset Drive", "Sunset Drive", "Sunset Drive"},
+        {"", "video", "video"},
+        {"a<b>c", "a<b>c", "abc"},
+        {std::string("tab\there", 8), "tab\there", "tabhere"},
+        {"Trailing dots...  ", "Trailing dots...  ", "Trailing dots"},
+        {"...", "...", "video"},
+        {".", "video", "video"},
+        {"CON", "CON", "_CON"},
+        {"con.part", "con.part", "_con.part"},
+        {"Lpt9", "Lpt9", "_Lpt9"},
+        {"COM0", "COM0", "COM0"},
+        {"CONSOLE", "CONSOLE", "CONSOLE"},
+        {"NUL ", "NUL ", "_NUL"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafeFileName(c.title, FileNameRules::Posix), c.posix) << c.title;
+        EXPECT_EQ(SafeFileName(c.title, FileNameRules::Windows), c.windows) << c.title;
+    }
+}
+
+TEST(SafeFileName, LongTitlesAreCutAtACharacterBoundary) {
+    const std::size_t limit = 255 - kFileNameSuffixRoom;
+    EXPECT_EQ(SafeFileName(std::string(400, 'a')).size(), limit);
+    // "é" is two bytes: an odd limit must not split one.
+    std::string accents;
+    for (int i = 0; i < 200; ++i) {
+        accents += "\xC3\xA9";
+    }
+    const std::string cut = SafeFileName(accents);
+    EXPECT_LE(cut.size(), limit);
+    EXPECT_EQ(cut.size() % 2, 0u);
+    EXPECT_EQ(cut, accents.substr(0, cut.size()));
+    // Four-byte characters as well, with the longest suffix still fitting 255 bytes.
+    std::string emoji;
+    for (int i = 0; i < 100; ++i) {
+        emoji += "\xF0\x9F\x8E\xAC";
+    }
+    const std::string cutEmoji = SafeFileName(emoji);
+    EXPECT_EQ(cutEmoji.size() % 4, 0u);
+    EXPECT_LE((cutEmoji + "_Abc.mpeg").size(), 255u);
+}
+
+TEST(MakeEntryReady, CleansTheTitleAndNamesTheFile) {
+    TItem entry;
+    entry.title = " \"Night\" - Train?: YouTube ";
+    MakeEntryReady(entry, 3, "/tmp/videos");
+    EXPECT_EQ(entry.title, "Night  Train");
+    EXPECT_EQ(entry.filename, "Night  Train");
+    EXPECT_EQ(entry.format, 3);
+    EXPECT_EQ(entry.saveto, "/tmp/videos");
+    EXPECT_EQ(entry.status, kStatusReady);
+
+    // A title made only of removed characters keeps its row but gets a usable file name.
+    TItem removed;
+    removed.title = "--??youtube";
+    MakeEntryReady(removed, 0, "/tmp");
+    EXPECT_EQ(removed.title, "");
+    EXPECT_EQ(removed.filename, "video");
+}
