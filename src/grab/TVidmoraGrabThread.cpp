@@ -3,100 +3,15 @@
 #include "download/set_proxy.h"
 #include "grab/GrabDone.h"
 #include "grab/HlsVariants.h"
+#include "grab/MediaList.h"
 #include "grab/PageReader.h"
 #include "intake/DecodeName.h"
+#include "intake/Replacement.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cctype>
-#include <cmath>
-#include <limits>
 #include <optional>
-#include <stdexcept>
 
 namespace vidmora {
 namespace {
-
-// A failure that ends the reading of the page: the entry is dropped.
-class ParseFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
-// Removes every occurrence of `piece`, in any letter case.
-std::string eraseAnyCase(const std::string& text, std::string_view piece) {
-    const std::string haystack = upper(text);
-    const std::string needle = upper(piece);
-    std::string result;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = haystack.find(needle, pos)) != std::string::npos;) {
-        result.append(text, pos, hit - pos);
-        pos = hit + needle.size();
-    }
-    result.append(text, pos, std::string::npos);
-    return result;
-}
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string result;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos;) {
-        result.append(text, pos, hit - pos);
-        result.append(to);
-        pos = hit + from.size();
-    }
-    result.append(text, pos, std::string::npos);
-    return result;
-}
-
-// The "quality" member read as a whole number, from a string or a number.
-long long wholeNumber(const nlohmann::json& value) {
-    if (value.is_number_integer()) {
-        return value.get<long long>();
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
-            return static_cast<long long>(d);
-        }
-        throw ParseFailure("quality is not a whole number");
-    }
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
-        std::size_t i = 0;
-        while (i < text.size() && text[i] == ' ') {
-            ++i;
-        }
-        bool negative = false;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-            negative = text[i] == '-';
-            ++i;
-        }
-        if (i == text.size()) {
-            throw ParseFailure("quality is not a whole number");
-        }
-        long long number = 0;
-        for (; i < text.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
-                number > std::numeric_limits<int>::max()) {
-                throw ParseFailure("quality is not a whole number");
-            }
-            number = number * 10 + (text[i] - '0');
-        }
-        return negative ? -number : number;
-    }
-    throw ParseFailure("quality is neither a string nor a number");
-}
 
 // The first variant of a master playlist fetched from `address`; none when it has none.
 std::optional<std::string> FirstVariant(const std::string& playlist, const std::string& address) {
@@ -178,7 +93,7 @@ void TVidmoraGrabThread::run() {
         page = getOrReport(client1, link_, "Error22");
 
         entry_.title = _decode_name(TextBetween(page, "<title>", "</title>"));
-        entry_.title = eraseAnyCase(entry_.title, kTitleSuffix);
+        entry_.title = ReplaceAll(entry_.title, kTitleSuffix, "", LetterCase::Any);
 
         const std::vector<std::string> qualities = QualityList(page);
         const std::string mediaAddress = MediaAddress(page, StandardIndex(qualities));
@@ -237,23 +152,9 @@ void TVidmoraGrabThread::hlsBranch(const std::string& page,
 }
 
 void TVidmoraGrabThread::jsonBranch(const std::string& mediaResponse) {
-    const nlohmann::json files = nlohmann::json::parse(mediaResponse);
-    if (!files.is_array()) {
-        throw ParseFailure("the media list is not an array");
-    }
-    for (const nlohmann::json& file : files) {
-        if (!file.is_object() || !file.contains("videoUrl") || !file.contains("quality")) {
-            throw ParseFailure("a media list element lacks videoUrl or quality");
-        }
-        const std::string address = replaceAll(file.at("videoUrl").get<std::string>(), "\\/", "/");
-        const long long quality = wholeNumber(file.at("quality"));
-        if (quality <= 480) {
-            entry_.url = address;
-        }
-        if (quality >= 720) {
-            entry_.url_hq = address;
-        }
-    }
+    const MediaChoice choice = ReadMediaList(mediaResponse);
+    entry_.url = choice.url;
+    entry_.url_hq = choice.url_hq;
 
     {
         HttpClient client3;
