@@ -239,6 +239,8 @@ TEST_F(DemoSiteTest, StreamsAnswerWithLengthChunkedRedirectedAndInRanges) {
 TEST_F(DemoSiteTest, StreamFaultsFailTheWayTheyPromise) {
     Browser browser;
     const size_t size = browser.get(at("/media/json-basic/480.mp4")).body.size();
+    EXPECT_EQ(browser.head(at("/media/json-hq-404/1080.mp4")).status, 404);
+    EXPECT_EQ(browser.head(at("/media/json-hq-404/480.mp4")).status, 200);
     struct Case {
         std::string key;
         CURLcode code;

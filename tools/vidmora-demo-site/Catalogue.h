@@ -56,6 +56,7 @@ struct Video {
     bool numericQuality = false;              // JSON branch: "quality":480 instead of "480"
     std::string container = "mp4";            // JSON branch stream files: "mp4" or "flv"
     StreamFault streamFault = StreamFault::None;
+    std::string faultQuality{}; // only this quality's file has the fault; empty: every file
     HlsKind hls = HlsKind::Ts;
     PageFault pageFault = PageFault::None;
     std::string views = "12,345";

@@ -40,12 +40,13 @@ Script scriptFor(const std::string& address, size_t index) {
 }
 
 std::string mediaDefinitions(const Video& video) {
+    const std::string format = video.branch == Branch::Hls ? "hls" : video.container;
     std::string list;
     for (const auto& quality : video.pageQualities) {
         if (!list.empty()) {
             list += ",";
         }
-        list += "{\"defaultQuality\":false,\"format\":\"" + video.container +
+        list += "{\"defaultQuality\":false,\"format\":\"" + format +
                 "\",\"videoUrl\":\"\",\"quality\":\"" + quality + "\"}";
     }
     return "\"mediaDefinitions\":[" + list + "]";

@@ -146,8 +146,11 @@ void SiteRoutes::stream(const httplib::Request& request, httplib::Response& resp
         notFound(response);
         return;
     }
-    answerStream(*video, state_.media.clip(video->container), root(request), request, response,
-                 state_);
+    const std::string file = request.matches[2];
+    const std::string quality = file.substr(0, file.find('.'));
+    const bool faulty = video->faultQuality.empty() || video->faultQuality == quality;
+    answerStream(*video, faulty ? video->streamFault : StreamFault::None,
+                 state_.media.clip(video->container), root(request), request, response, state_);
 }
 
 void SiteRoutes::hlsFile(const httplib::Request& request, httplib::Response& response) {

@@ -39,10 +39,11 @@ void redirect(const std::string& root, const httplib::Request& request, httplib:
 
 } // namespace
 
-void answerStream(const Video& video, const std::string& body, const std::string& root,
-                  const httplib::Request& request, httplib::Response& response, SiteState& state) {
+void answerStream(const Video& video, StreamFault fault, const std::string& body,
+                  const std::string& root, const httplib::Request& request,
+                  httplib::Response& response, SiteState& state) {
     const std::string type = contentTypeOf(video);
-    switch (video.streamFault) {
+    switch (fault) {
     case StreamFault::NotFound:
         response.status = 404;
         response.set_content("no such file\n", "text/plain");
