@@ -354,7 +354,7 @@ TEST_F(DemoSiteTest, FlakySegmentRecoversPerPlaylistFetchAndBrokenOneNever) {
 }
 
 TEST(DemoSiteOptionsTest, BigStreamIsAPatternOfTheConfiguredLength) {
-    DemoSite site({.extraArgs = {"--big-bytes", "3000000"}});
+    DemoSite site({.delayMs = 20, .extraArgs = {"--big-bytes", "3000000"}});
     Browser browser;
     EXPECT_EQ(browser.head(site.httpBase() + "/media/stream-big/480.mp4").contentLength, 3000000);
     const Reply big = browser.get(site.httpBase() + "/media/stream-big/480.mp4");
@@ -379,4 +379,14 @@ TEST(DemoSiteOptionsTest, HttpsServesTheSamePagesWithHttpsAddresses) {
     Browser untrusting;
     EXPECT_EQ(untrusting.get(site.pageUrl("json-basic", true)).code,
               CURLE_PEER_FAILED_VERIFICATION);
+}
+
+TEST(DemoSiteOptionsTest, BadOptionsStopTheSiteBeforeItServes) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"},
+          {"--delay-ms", "-5"},
+          {"--cert", "only.pem"},
+          {"--cert", "/nonexistent/cert.pem", "--key", "/nonexistent/key.pem"}}) {
+        EXPECT_THROW(DemoSite({.extraArgs = args}), std::runtime_error) << args.front();
+    }
 }

@@ -26,6 +26,10 @@ void configure(httplib::Server& server) {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 }
 
+void announce(const char* scheme, int port) {
+    std::cout << scheme << " " << scheme << "://" << host << ":" << port << std::endl;
+}
+
 int bind(httplib::Server& server, int port, const char* scheme) {
     int bound =
         port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
@@ -33,7 +37,6 @@ int bind(httplib::Server& server, int port, const char* scheme) {
         throw std::runtime_error(std::string("cannot listen for ") + scheme + " on " + host + ":" +
                                  std::to_string(port));
     }
-    std::cout << scheme << " " << scheme << "://" << host << ":" << bound << std::endl;
     return bound;
 }
 
@@ -42,12 +45,6 @@ int serve(const SiteOptions& options) {
     MediaLibrary media(options.mediaDir, options.ffmpeg);
     HlsRenditions hls(media);
     SiteState state{options, media, hls};
-
-    httplib::Server http;
-    configure(http);
-    SiteRoutes httpRoutes(state, "http");
-    httpRoutes.install(http);
-    bind(http, options.port, "http");
 
     std::unique_ptr<httplib::SSLServer> https;
     std::unique_ptr<SiteRoutes> httpsRoutes;
@@ -61,7 +58,19 @@ int serve(const SiteOptions& options) {
         configure(*https);
         httpsRoutes = std::make_unique<SiteRoutes>(state, "https");
         httpsRoutes->install(*https);
-        bind(*https, options.httpsPort, "https");
+    }
+
+    // Every check is done before the first line goes out: a reader of the listener lines
+    // must never see a site that is about to fail.
+    httplib::Server http;
+    configure(http);
+    SiteRoutes httpRoutes(state, "http");
+    httpRoutes.install(http);
+    const int httpPort = bind(http, options.port, "http");
+    const int httpsPort = https ? bind(*https, options.httpsPort, "https") : 0;
+    announce("http", httpPort);
+    if (https) {
+        announce("https", httpsPort);
     }
 
     std::thread httpThread([&] { http.listen_after_bind(); });
