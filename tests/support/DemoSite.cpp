@@ -39,10 +39,13 @@ pid_t spawn(const std::vector<std::string>& argv, int& readEnd) {
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         throw std::runtime_error("cannot start the demo site");
     }
     if (pid == 0) {
-        // The site must not outlive a test program that crashed.
+        // The site must not outlive a test program that crashed. The signal comes when
+        // the creating thread ends, so a DemoSite lives on the thread that made it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) {
             _exit(1);

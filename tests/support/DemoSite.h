@@ -7,11 +7,12 @@
 namespace vidmora::test {
 
 // Runs tools/vidmora-demo-site on free ports of 127.0.0.1 for the life of the object.
+// Make and destroy it on one thread: the site is told to end when that thread ends.
 class DemoSite {
 public:
     struct Options {
-        bool https = false;                  // also serve HTTPS (a TestCa is made for it)
-        int delayMs = 0;                     // fixed delay added to every request
+        bool https = false;                   // also serve HTTPS (a TestCa is made for it)
+        int delayMs = 0;                      // fixed delay added to every request
         std::vector<std::string> extraArgs{}; // further command-line options
     };
     DemoSite();
