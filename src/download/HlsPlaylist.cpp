@@ -43,6 +43,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
+constexpr std::int64_t kLargestNumber = std::int64_t(1) << 52;
+
 std::int64_t ParseInteger(const std::string& text, const std::string& what) {
     std::int64_t value = 0;
     auto trimmed = Trim(text);
@@ -50,6 +52,11 @@ std::int64_t ParseInteger(const std::string& text, const std::string& what) {
     if (ec != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty() ||
         value < 0) {
         throw HlsError("malformed " + what + ": \"" + text + "\"");
+    }
+    // Far beyond any real stream, and small enough that offsets and sequence numbers can be
+    // added up without overflowing.
+    if (value > kLargestNumber) {
+        throw HlsError(what + " too large: \"" + text + "\"");
     }
     return value;
 }
@@ -210,6 +217,9 @@ private:
                                    line + "\"");
                 }
                 offset = previousRange_->offset + previousRange_->length;
+                if (*offset > kLargestNumber) {
+                    throw HlsError("byte range offset too large: \"" + line + "\"");
+                }
             }
             segment.range = HlsByteRange{*offset, length};
         }

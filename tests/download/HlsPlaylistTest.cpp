@@ -165,6 +165,9 @@ TEST(HlsPlaylist, RefusesMalformedPlaylists) {
         "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128\n#EXTINF:4,\na.ts\n", // AES-128 without key URI
         "#EXTM3U\n#EXT-X-KEY:URI=\"k\"\n",                        // no METHOD
         "#EXTM3U\n#EXT-X-MAP:URI=\"i.mp4\n",                      // unterminated quote
+        "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:9223372036854775807\n",   // no room to count on
+        "#EXTM3U\n#EXTINF:4,\n#EXT-X-BYTERANGE:4503599627370496@4503599627370496\na.ts\n"
+        "#EXTINF:4,\n#EXT-X-BYTERANGE:4503599627370496\na.ts\n", // offsets past any size
     };
     for (const char* text : cases) {
         EXPECT_THROW(ParseHlsPlaylist(text, kBase), HlsError) << text;
