@@ -1,0 +1,17 @@
+#include "AppColours.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace vidmora {
+
+void apply_panel_colour(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        palette.setColor(role, panel_colour());
+    }
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace vidmora

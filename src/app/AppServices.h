@@ -1,0 +1,40 @@
+#pragma once
+
+#include "download/DownloadEvent.h"
+#include "download/HttpClient.h"
+#include "intake/TItem.h"
+
+#include <QString>
+
+#include <functional>
+#include <stop_token>
+
+namespace vidmora {
+
+class MessagePresenter;
+class ProxyPasswordVault;
+class SettingsStore;
+class UrlOpener;
+
+// Shows a grabber's message; callable from any thread.
+using GrabMessage = std::function<void(const std::string& caption, const std::string& text)>;
+// Fills a private copy of a new entry from its page; runs on a thread of its own and
+// returns the entry (an empty title means the grab failed). A stop gives it up.
+using GrabFunction = std::function<TItem(TItem entry, const ProxySettings& proxy,
+                                         std::stop_token stop, const GrabMessage& message)>;
+// Downloads (and converts) a private copy of an entry on a thread of its own, reporting
+// through `sink` with the entry's thread_id as key; ends early on a stop.
+using DownloadFunction = std::function<void(TItem entry, const ProxySettings& proxy,
+                                            DownloadSink& sink, std::stop_token stop)>;
+
+// What the windows use of the world outside them.
+struct AppServices {
+    SettingsStore& settings;
+    UrlOpener& opener;
+    MessagePresenter& presenter;
+    ProxyPasswordVault& vault;
+    GrabFunction grab;
+    DownloadFunction download;
+};
+
+} // namespace vidmora

@@ -1,0 +1,114 @@
+// The main window's Add: judging the link, the grab beside the wait window, and the
+// outcome.
+#include "T_mainForm.h"
+
+#include "FolderEdit.h"
+#include "LinkIntake.h"
+#include "MessagePresenter.h"
+#include "T_proxyForm.h"
+#include "T_waitForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace vidmora {
+
+void T_mainForm::AddAdvToolButtonClick() {
+    if (grabbing_) {
+        return;
+    }
+    const QString linkText = trim_link(LinkAdvLUEdit_->text());
+    LinkAdvLUEdit_->setText(linkText);
+    const LinkVerdict verdict = judge_link(linkText, ItemList_);
+    for (const QString& message : verdict.messages) {
+        services_.presenter.show_error(QStringLiteral("Error"), message);
+    }
+    if (verdict.server == 0) {
+        return;
+    }
+    add_item(verdict.server, linkText);
+    TItem entry = ItemList_.back();
+    entry.title.clear();
+    startGrab(std::move(entry));
+}
+
+void T_mainForm::startGrab(TItem entry) {
+    grabbing_ = true;
+    const std::uint64_t generation = ++grabGeneration_;
+    AddAdvToolButton_->setEnabled(false);
+    LinkAdvLUEdit_->setEnabled(false);
+    enable_buttons();
+    waitForm_.show_over(this);
+    if (!services_.grab) {
+        grabFinished(generation, TItem{});
+        return;
+    }
+    GrabMessage message = [this](const std::string& caption, const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, caption = QString::fromStdString(caption), text = QString::fromStdString(text)] {
+                services_.presenter.show_error(caption, text);
+            },
+            Qt::QueuedConnection);
+    };
+    grabThread_ = std::jthread([this, grab = services_.grab, entry = std::move(entry),
+                                proxy = proxyForm_.proxy_settings(), message,
+                                generation](std::stop_token stop) {
+        TItem result = grab(entry, proxy, stop, message);
+        if (!stop.stop_requested()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, result = std::move(result)] {
+                    grabFinished(generation, result);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void T_mainForm::endGrab() {
+    grabbing_ = false;
+    waitForm_.finish();
+    AddAdvToolButton_->setEnabled(true);
+    LinkAdvLUEdit_->setEnabled(true);
+}
+
+void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {
+    if (!grabbing_ || generation != grabGeneration_) {
+        return;
+    }
+    endGrab();
+    if (result.title.empty()) {
+        ItemList_.pop_back();
+        enable_buttons();
+        return;
+    }
+    TItem& entry = ItemList_.back();
+    const std::int32_t id = entry.id;
+    entry = std::move(result);
+    entry.id = id;
+    entry.title = clean_title(QString::fromStdString(entry.title)).toStdString();
+    entry.format = AviAdvComboBox_->currentIndex();
+    entry.saveto = SaveAdvDirectoryEdit_->text().toStdString();
+    entry.status = kStatusReady;
+    entry.filename = entry.title;
+    add_list_row(entry);
+    if (AutoCheckBox_->isChecked()) {
+        StartAdvToolButton_->click();
+    }
+}
+
+void T_mainForm::grabGivenUp() {
+    if (!grabbing_) {
+        return;
+    }
+    grabThread_.request_stop();
+    ++grabGeneration_;
+    ItemList_.pop_back();
+    endGrab();
+    enable_buttons();
+}
+
+} // namespace vidmora

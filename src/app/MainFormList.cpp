@@ -1,0 +1,267 @@
+// The main window's download list: entries, rows, the command rule and the commands.
+#include "T_mainForm.h"
+
+#include "FolderEdit.h"
+#include "MessagePresenter.h"
+#include "QueuedDownloadSink.h"
+#include "RunKey.h"
+#include "T_InfoForm.h"
+#include "T_proxyForm.h"
+#include "UrlOpener.h"
+#include "text/FmtFileSize.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+
+namespace vidmora {
+
+namespace {
+const QString kFailed = QStringLiteral("Failed");
+
+QString size_text(std::int64_t size) {
+    return size == kSizeUnknown ? QStringLiteral("chunked")
+                                : QString::fromStdString(FmtFileSize(size));
+}
+} // namespace
+
+bool T_mainForm::add_item(int server, const QString& link) {
+    TItem item;
+    item.enabled = 1;
+    item.id = static_cast<std::int32_t>(ItemList_.size());
+    item.thread_id = 0;
+    item.link = link.toStdString();
+    item.server = server;
+    ItemList_.push_back(std::move(item));
+    return true;
+}
+
+void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress) {
+    const QString texts[] = {QString::fromStdString(item.title), size_text(item.size), progress};
+    for (int column = 0; column < 3; ++column) {
+        auto* cell = new QTableWidgetItem(texts[column]);
+        if (column == 2) {
+            cell->setTextAlignment(Qt::AlignCenter);
+        }
+        MainListView_->setItem(row, column, cell);
+    }
+    setRowToolTip(row, QString::fromStdString(item.error));
+}
+
+void T_mainForm::setRowToolTip(int row, const QString& text) {
+    for (int column = 0; column < 3; ++column) {
+        if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
+            cell->setToolTip(text);
+        }
+    }
+}
+
+void T_mainForm::add_list_row(const TItem& item) {
+    const int row = MainListView_->rowCount();
+    MainListView_->insertRow(row);
+    setRowTexts(row, item, QStringLiteral("0%"));
+    select_row(row);
+    MainListView_->setFocus();
+    enable_buttons();
+}
+
+int T_mainForm::selected_index() const {
+    const QList<QTableWidgetItem*> selected = MainListView_->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+void T_mainForm::select_row(int row) {
+    if (row < 0) {
+        MainListView_->clearSelection();
+        MainListView_->setCurrentItem(nullptr);
+    } else {
+        MainListView_->selectRow(row);
+    }
+}
+
+void T_mainForm::enable_buttons() {
+    bool start = false;
+    bool stop = false;
+    bool remove = false;
+    bool done = false;
+    const int i = selected_index();
+    // While a grab runs the entry being grabbed is the last one: nothing may move it.
+    if (!grabbing_ && i >= 0 && i < static_cast<int>(ItemList_.size()) &&
+        !ItemList_[i].title.empty()) {
+        const int status = ItemList_[i].status;
+        remove = status != kStatusDownloading;
+        start = status == kStatusReady;
+        stop = status == kStatusDownloading;
+        done = status == kStatusDone;
+    }
+    StartAdvToolButton_->setEnabled(start);
+    StopAdvToolButton_->setEnabled(stop);
+    RemoveAdvToolButton_->setEnabled(remove);
+    PlayAdvToolButton_->setEnabled(done);
+    OpenAdvToolButton_->setEnabled(done);
+    startItem_->setEnabled(start);
+    stopItem_->setEnabled(stop);
+    removeItem_->setEnabled(remove);
+    playItem_->setEnabled(done);
+    openVideoItem_->setEnabled(done);
+}
+
+void T_mainForm::StartAdvToolButtonClick() {
+    const int i = selected_index();
+    if (grabbing_ || i < 0 || ItemList_[i].status != kStatusReady || ItemList_[i].title.empty()) {
+        return;
+    }
+    TItem& item = ItemList_[i];
+    item.status = kStatusDownloading;
+    item.error.clear();
+    item.thread_id = next_run_key();
+    setRowToolTip(i, QString());
+    enable_buttons();
+    if (!services_.download) {
+        return;
+    }
+    std::shared_ptr<QueuedDownloadSink> sink = sink_;
+    const ProxySettings proxy = proxyForm_.proxy_settings();
+    workers_[item.thread_id] =
+        std::jthread([download = services_.download, copy = item, proxy,
+                      sink](std::stop_token stop) { download(copy, proxy, *sink, stop); });
+}
+
+void T_mainForm::StopAdvToolButtonClick() {
+    const int i = selected_index();
+    if (i < 0 || ItemList_[i].status != kStatusDownloading) {
+        return;
+    }
+    auto worker = workers_.find(ItemList_[i].thread_id);
+    if (worker != workers_.end()) {
+        worker->second.request_stop();
+    }
+    ItemList_[i].status = kStatusReady;
+    enable_buttons();
+}
+
+void T_mainForm::RemoveAdvToolButtonClick() {
+    const int i = selected_index();
+    if (grabbing_ || i < 0 || i >= static_cast<int>(ItemList_.size())) {
+        return;
+    }
+    ItemList_.erase(ItemList_.begin() + i);
+    for (std::size_t k = i; k < ItemList_.size(); ++k) {
+        ItemList_[k].id = static_cast<std::int32_t>(k);
+    }
+    MainListView_->removeRow(i);
+    select_row(-1);
+    MainListView_->viewport()->update();
+    enable_buttons();
+}
+
+void T_mainForm::PlayAdvToolButtonClick() {
+    const int i = selected_index();
+    if (i < 0 || ItemList_[i].status != kStatusDone) {
+        return;
+    }
+    const TItem& item = ItemList_[i];
+    const QString path =
+        QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename));
+    services_.opener.open_url(QUrl::fromLocalFile(QDir::cleanPath(path)));
+}
+
+void T_mainForm::OpenAdvToolButtonClick() {
+    const int i = selected_index();
+    if (i < 0 || ItemList_[i].status != kStatusDone) {
+        return;
+    }
+    const TItem& item = ItemList_[i];
+    services_.opener.show_in_folder(QDir::cleanPath(
+        QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename))));
+}
+
+void T_mainForm::OpenLabelClick() {
+    services_.opener.open_url(QUrl::fromLocalFile(SaveAdvDirectoryEdit_->text()));
+}
+
+void T_mainForm::VideoInfoClick() {
+    const int i = selected_index();
+    if (i < 0 || i >= static_cast<int>(ItemList_.size())) {
+        return;
+    }
+    infoForm_.show_item(ItemList_[i]);
+    const QRect area = frameGeometry();
+    infoForm_.move(area.center() - QPoint(infoForm_.width() / 2, infoForm_.height() / 2));
+    infoForm_.show();
+    infoForm_.raise();
+    infoForm_.activateWindow();
+}
+
+void T_mainForm::ProxySettingsClick() {
+    proxyForm_.show();
+    proxyForm_.raise();
+    proxyForm_.activateWindow();
+}
+
+void T_mainForm::apply_download_event(const DownloadEvent& event) {
+    if (event.finished) {
+        workerEnded(event.key);
+    }
+    auto found = std::find_if(ItemList_.begin(), ItemList_.end(),
+                              [&](const TItem& item) { return item.thread_id == event.key; });
+    if (event.key == 0 || found == ItemList_.end()) {
+        return;
+    }
+    TItem& item = *found;
+    const int row = static_cast<int>(found - ItemList_.begin());
+    auto setCell = [&](int column, const QString& text) {
+        if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
+            cell->setText(text);
+        }
+    };
+    if (event.status) {
+        item.status = *event.status;
+    }
+    if (event.filename) {
+        item.filename = *event.filename;
+    }
+    if (event.filenamet) {
+        item.filenamet = *event.filenamet;
+    }
+    if (event.sizeText) {
+        setCell(1, QString::fromStdString(*event.sizeText));
+    }
+    if (event.progressText) {
+        setCell(2, QString::fromStdString(*event.progressText));
+    }
+    if (event.error) {
+        item.error = *event.error;
+        setRowToolTip(row, QString::fromStdString(item.error));
+    }
+    // A run that ended on a failure offers Start again and says so in its row.
+    if (event.finished && !item.error.empty() && item.status != kStatusDone) {
+        item.status = kStatusReady;
+        setCell(2, kFailed);
+    }
+    if (event.message) {
+        // Shown after this delivery: a modal box runs its own loop, in which later
+        // events would otherwise overtake the rest of this batch.
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = QString::fromStdString(*event.message)] {
+                services_.presenter.show_error(QStringLiteral("Error"), text);
+            },
+            Qt::QueuedConnection);
+    }
+    if (event.enableButtons || event.finished || event.status) {
+        enable_buttons();
+    }
+}
+
+void T_mainForm::workerEnded(std::uint32_t key) {
+    auto worker = workers_.find(key);
+    if (worker != workers_.end()) {
+        worker->second.join();
+        workers_.erase(worker);
+    }
+}
+
+} // namespace vidmora

@@ -1,0 +1,82 @@
+#include "QueuedDownloadSink.h"
+
+#include <algorithm>
+
+namespace vidmora {
+
+namespace {
+
+bool progress_only(const DownloadEvent& event) {
+    return !event.status && !event.filename && !event.filenamet && !event.error && !event.message &&
+           !event.enableButtons && !event.finished;
+}
+
+// Folds `later` into `earlier` when both only carry row texts of the same run.
+bool merge(DownloadEvent& earlier, DownloadEvent& later) {
+    if (earlier.key != later.key || !progress_only(earlier) || !progress_only(later)) {
+        return false;
+    }
+    if (later.sizeText) {
+        earlier.sizeText = std::move(later.sizeText);
+    }
+    if (later.progressText) {
+        earlier.progressText = std::move(later.progressText);
+    }
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<QueuedDownloadSink> QueuedDownloadSink::create(QObject* receiver, Apply apply) {
+    return std::shared_ptr<QueuedDownloadSink>(new QueuedDownloadSink(receiver, std::move(apply)));
+}
+
+QueuedDownloadSink::QueuedDownloadSink(QObject* receiver, Apply apply)
+    : receiver_(receiver), apply_(std::move(apply)) {}
+
+void QueuedDownloadSink::post(DownloadEvent event) {
+    std::lock_guard lock(mutex_);
+    if (receiver_ == nullptr) {
+        return;
+    }
+    auto sameRun = std::find_if(pending_.rbegin(), pending_.rend(),
+                                [&](const DownloadEvent& e) { return e.key == event.key; });
+    if (sameRun == pending_.rend() || !merge(*sameRun, event)) {
+        pending_.push_back(std::move(event));
+    }
+    if (!deliveryQueued_) {
+        deliveryQueued_ = true;
+        std::weak_ptr<QueuedDownloadSink> self = weak_from_this();
+        QMetaObject::invokeMethod(
+            receiver_,
+            [self] {
+                if (auto sink = self.lock()) {
+                    sink->flush();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void QueuedDownloadSink::flush() {
+    std::vector<DownloadEvent> events;
+    {
+        std::lock_guard lock(mutex_);
+        events.swap(pending_);
+        deliveryQueued_ = false;
+        if (receiver_ == nullptr) {
+            return;
+        }
+    }
+    for (const DownloadEvent& event : events) {
+        apply_(event);
+    }
+}
+
+void QueuedDownloadSink::detach() {
+    std::lock_guard lock(mutex_);
+    receiver_ = nullptr;
+    pending_.clear();
+}
+
+} // namespace vidmora

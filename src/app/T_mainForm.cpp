@@ -1,0 +1,307 @@
+#include "T_mainForm.h"
+
+#include "AppColours.h"
+#include "DownloadFromList.h"
+#include "FolderEdit.h"
+#include "QueuedDownloadSink.h"
+#include "SaveAsFormats.h"
+#include "T_waitForm.h"
+#include "UrlOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace vidmora {
+
+namespace {
+constexpr int kClientWidth = 613;
+constexpr int kClientHeight = 557;
+constexpr int kTopHeight = 88;
+constexpr int kSecondHeight = 92;
+constexpr int kRightWidth = 90;
+
+QFrame* makePanel(QWidget* parent, const QString& name, QRect geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    return label;
+}
+} // namespace
+
+T_mainForm::T_mainForm(AppServices services, T_proxyForm& proxyForm, T_waitForm& waitForm,
+                       T_InfoForm& infoForm)
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      services_(std::move(services)), proxyForm_(proxyForm), waitForm_(waitForm),
+      infoForm_(infoForm) {
+    setObjectName(QStringLiteral("_mainForm"));
+    setFixedSize(kClientWidth, kClientHeight);
+    FormCreate();
+}
+
+void T_mainForm::FormCreate() {
+    AdvPanel1_ = makePanel(this, QStringLiteral("AdvPanel1"), rect());
+    buildTopPanel();
+    buildSecondPanel();
+    buildBottomPanel();
+    buildRightPanel();
+    buildPopupMenu();
+
+    MainListView_->setRowCount(0);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    check_clipboard();
+                }
+            });
+    {
+        const QSignalBlocker blocker(DownloadAdvComboBox_);
+        DownloadAdvComboBox_->clear();
+        DownloadAdvComboBox_->addItems(download_from_labels());
+        DownloadAdvComboBox_->setCurrentIndex(0);
+    }
+    applyColourScheme();
+    connect(&waitForm_, &T_waitForm::stopConfirmed, this, &T_mainForm::grabGivenUp);
+    sink_ = QueuedDownloadSink::create(
+        this, [this](const DownloadEvent& event) { apply_download_event(event); });
+    apply_language(language_);
+}
+
+void T_mainForm::buildTopPanel() {
+    TopAdvPanel_ =
+        makePanel(AdvPanel1_, QStringLiteral("TopAdvPanel"), QRect(0, 0, kClientWidth, kTopHeight));
+    LinkAdvLUEdit_ = new QLineEdit(kLinkHint, TopAdvPanel_);
+    LinkAdvLUEdit_->setObjectName(QStringLiteral("LinkAdvLUEdit"));
+    LinkAdvLUEdit_->setGeometry(8, 10, 500, 26);
+    QPalette grey = LinkAdvLUEdit_->palette();
+    grey.setColor(QPalette::Text, Qt::gray);
+    LinkAdvLUEdit_->setPalette(grey);
+    LinkAdvLUEdit_->installEventFilter(this);
+    connect(LinkAdvLUEdit_, &QLineEdit::returnPressed, this, &T_mainForm::AddAdvToolButtonClick);
+
+    AddAdvToolButton_ = new QToolButton(TopAdvPanel_);
+    AddAdvToolButton_->setObjectName(QStringLiteral("AddAdvToolButton"));
+    AddAdvToolButton_->setText(QStringLiteral("Add"));
+    AddAdvToolButton_->setGeometry(516, 8, 89, 30);
+    connect(AddAdvToolButton_, &QToolButton::clicked, this, &T_mainForm::AddAdvToolButtonClick);
+
+    AutoCheckBox_ = new QCheckBox(QStringLiteral("Enable autostart downloads"), TopAdvPanel_);
+    AutoCheckBox_->setObjectName(QStringLiteral("AutoCheckBox"));
+    AutoCheckBox_->setGeometry(8, 40, 260, 20);
+    connect(AutoCheckBox_, &QCheckBox::clicked, this, &T_mainForm::AutoCheckBoxClick);
+
+    ExampleHTMLabel_ = makeLabel(TopAdvPanel_, QStringLiteral("ExampleHTMLabel"),
+                                 QStringLiteral("Example:"), QRect(8, 62, 60, 20));
+    ExampleMemo_ = new QLineEdit(TopAdvPanel_);
+    ExampleMemo_->setObjectName(QStringLiteral("ExampleMemo"));
+    ExampleMemo_->setReadOnly(true);
+    ExampleMemo_->setFrame(false);
+    ExampleMemo_->setGeometry(70, 62, 535, 20);
+}
+
+void T_mainForm::buildSecondPanel() {
+    SecondAdvPanel_ = makePanel(AdvPanel1_, QStringLiteral("SecondAdvPanel"),
+                                QRect(0, kTopHeight, kClientWidth, kSecondHeight));
+    SaveToHTMLabel_ = makeLabel(SecondAdvPanel_, QStringLiteral("SaveToHTMLabel"),
+                                QStringLiteral("Save To:"), QRect(8, 8, 100, 22));
+    SaveAdvDirectoryEdit_ = new FolderEdit(SecondAdvPanel_);
+    SaveAdvDirectoryEdit_->setObjectName(QStringLiteral("SaveAdvDirectoryEdit"));
+    SaveAdvDirectoryEdit_->setGeometry(110, 6, 495, 26);
+    connect(SaveAdvDirectoryEdit_, &FolderEdit::textChanged, this,
+            &T_mainForm::AdvDirectoryEdit1Change);
+
+    DownloadHTMLabel_ = makeLabel(SecondAdvPanel_, QStringLiteral("DownloadHTMLabel"),
+                                  QStringLiteral("Download From:"), QRect(8, 36, 100, 22));
+    DownloadAdvComboBox_ = new QComboBox(SecondAdvPanel_);
+    DownloadAdvComboBox_->setObjectName(QStringLiteral("DownloadAdvComboBox"));
+    DownloadAdvComboBox_->setGeometry(110, 35, 230, 24);
+    DownloadAdvComboBox_->setMaxVisibleItems(20);
+    connect(DownloadAdvComboBox_, &QComboBox::currentIndexChanged, this,
+            &T_mainForm::DownloadAdvComboBoxChange);
+    connect(DownloadAdvComboBox_, &QComboBox::activated, this,
+            &T_mainForm::DownloadAdvComboBoxClick);
+
+    SaveAsHTMLabel_ = makeLabel(SecondAdvPanel_, QStringLiteral("SaveAsHTMLabel"),
+                                QStringLiteral("Save As:"), QRect(8, 64, 100, 22));
+    AviAdvComboBox_ = new QComboBox(SecondAdvPanel_);
+    AviAdvComboBox_->setObjectName(QStringLiteral("AviAdvComboBox"));
+    AviAdvComboBox_->setGeometry(110, 63, 230, 24);
+    AviAdvComboBox_->addItems(save_as_formats());
+    AviAdvComboBox_->setCurrentIndex(0);
+    connect(AviAdvComboBox_, &QComboBox::activated, this, &T_mainForm::AviAdvComboBoxClick);
+
+    HQCheckBox_ =
+        new QCheckBox(QStringLiteral("Download in high ( or HD ) quality  "), SecondAdvPanel_);
+    HQCheckBox_->setObjectName(QStringLiteral("HQCheckBox"));
+    HQCheckBox_->setGeometry(350, 64, 255, 22);
+}
+
+QToolButton* T_mainForm::addCommandButton(QWidget* panel, const QString& name, const QString& text,
+                                          const QString& toolTip, QRect geometry) {
+    auto* button = new QToolButton(panel);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(toolTip);
+    button->setGeometry(geometry);
+    return button;
+}
+
+void T_mainForm::buildBottomPanel() {
+    const int top = kTopHeight + kSecondHeight;
+    BottomAdvPanel_ = makePanel(AdvPanel1_, QStringLiteral("BottomAdvPanel"),
+                                QRect(0, top, kClientWidth - kRightWidth, kClientHeight - top));
+    struct Command {
+        const char* name;
+        const char* text;
+        const char* toolTip;
+        void (T_mainForm::*handler)();
+        QToolButton** button;
+    };
+    const Command commands[] = {
+        {"StartAdvToolButton", "Start", "Start Download", &T_mainForm::StartAdvToolButtonClick,
+         &StartAdvToolButton_},
+        {"StopAdvToolButton", "Stop", "Stop Download", &T_mainForm::StopAdvToolButtonClick,
+         &StopAdvToolButton_},
+        {"RemoveAdvToolButton", "Remove", "Remove Video", &T_mainForm::RemoveAdvToolButtonClick,
+         &RemoveAdvToolButton_},
+        {"PlayAdvToolButton", "Play", "Play Video", &T_mainForm::PlayAdvToolButtonClick,
+         &PlayAdvToolButton_},
+        {"OpenAdvToolButton", "Browse", "Open Folder", &T_mainForm::OpenAdvToolButtonClick,
+         &OpenAdvToolButton_},
+    };
+    int left = 8;
+    for (const Command& command : commands) {
+        *command.button = addCommandButton(
+            BottomAdvPanel_, QString::fromLatin1(command.name), QString::fromLatin1(command.text),
+            QString::fromLatin1(command.toolTip), QRect(left, 6, 88, 30));
+        connect(*command.button, &QToolButton::clicked, this, command.handler);
+        left += 96;
+    }
+    StopAdvToolButton_->setEnabled(false);
+    RemoveAdvToolButton_->setEnabled(false);
+    PlayAdvToolButton_->setEnabled(false);
+    OpenAdvToolButton_->setEnabled(false);
+
+    MainListView_ = new QTableWidget(0, 3, BottomAdvPanel_);
+    MainListView_->setObjectName(QStringLiteral("MainListView"));
+    MainListView_->setGeometry(8, 44, kClientWidth - kRightWidth - 16, kClientHeight - top - 52);
+    MainListView_->setHorizontalHeaderLabels(
+        {QStringLiteral("Video"), QStringLiteral("Size"), QStringLiteral("Progress")});
+    MainListView_->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
+    MainListView_->setColumnWidth(0, 335);
+    MainListView_->setColumnWidth(1, 70);
+    MainListView_->setColumnWidth(2, 70);
+    MainListView_->verticalHeader()->hide();
+    MainListView_->horizontalHeader()->setSectionsClickable(false);
+    MainListView_->horizontalHeader()->setHighlightSections(false);
+    MainListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MainListView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    MainListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MainListView_->setShowGrid(true);
+    MainListView_->setWordWrap(false);
+    MainListView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainListView_, &QTableWidget::itemSelectionChanged, this, &T_mainForm::enable_buttons);
+    connect(MainListView_, &QTableWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) {
+                PopupMenu_->popup(MainListView_->viewport()->mapToGlobal(position));
+            });
+}
+
+void T_mainForm::buildRightPanel() {
+    const int top = kTopHeight + kSecondHeight;
+    RightAdvPanel_ =
+        makePanel(AdvPanel1_, QStringLiteral("RightAdvPanel"),
+                  QRect(kClientWidth - kRightWidth, top, kRightWidth, kClientHeight - top));
+    const std::pair<const char*, const char*> links[] = {{"HomepageAdvToolButton", "Home"},
+                                                         {"UpdateAdvToolButton", "Update"},
+                                                         {"SupportAdvToolButton", "Support"},
+                                                         {"HelpAdvToolButton", "Help"},
+                                                         {"ExitAdvToolButton", "Exit"}};
+    int y = 6;
+    for (const auto& [name, text] : links) {
+        rightButtons_.push_back(addCommandButton(RightAdvPanel_, QString::fromLatin1(name),
+                                                 QString::fromLatin1(text), QString(),
+                                                 QRect(4, y, kRightWidth - 12, 30)));
+        y += 38;
+    }
+    connect(rightButtons_[0], &QToolButton::clicked, this,
+            [this] { openMakerPage(QStringLiteral("/vidmora/")); });
+    connect(rightButtons_[1], &QToolButton::clicked, this,
+            [this] { openMakerPage(QStringLiteral("/vidmora/update.html")); });
+    connect(rightButtons_[2], &QToolButton::clicked, this, [this] {
+        services_.opener.open_url(QUrl(QStringLiteral("mailto:support@quorvane.com")));
+    });
+    connect(rightButtons_[3], &QToolButton::clicked, this,
+            [this] { openMakerPage(QStringLiteral("/vidmora/faq.html")); });
+    connect(rightButtons_[4], &QToolButton::clicked, this, &T_mainForm::ExitAdvToolButtonClick);
+}
+
+void T_mainForm::buildPopupMenu() {
+    PopupMenu_ = new QMenu(this);
+    PopupMenu_->setObjectName(QStringLiteral("PopupMenu"));
+    startItem_ = PopupMenu_->addAction(QStringLiteral("Start Download"), this,
+                                       &T_mainForm::StartAdvToolButtonClick);
+    stopItem_ = PopupMenu_->addAction(QStringLiteral("Stop Download"), this,
+                                      &T_mainForm::StopAdvToolButtonClick);
+    removeItem_ = PopupMenu_->addAction(QStringLiteral("Remove Entry"), this,
+                                        &T_mainForm::RemoveAdvToolButtonClick);
+    playItem_ = PopupMenu_->addAction(QStringLiteral("Play Video"), this,
+                                      &T_mainForm::PlayAdvToolButtonClick);
+    openVideoItem_ =
+        PopupMenu_->addAction(QStringLiteral("Open Video"), this, &T_mainForm::OpenLabelClick);
+    videoInfoItem_ =
+        PopupMenu_->addAction(QStringLiteral("Video Info"), this, &T_mainForm::VideoInfoClick);
+    PopupMenu_->addSeparator();
+    proxyItem_ = PopupMenu_->addAction(QStringLiteral("Proxy settings..."), this,
+                                       &T_mainForm::ProxySettingsClick);
+    proxyItem_->setObjectName(QStringLiteral("ProxySettingsAction"));
+    // The window's own menu (a right click on the window outside the list) offers the
+    // proxy settings too.
+    addAction(proxyItem_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void T_mainForm::applyColourScheme() {
+    apply_panel_colour(this);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             AdvPanel1_, TopAdvPanel_, SecondAdvPanel_, BottomAdvPanel_, RightAdvPanel_,
+             AutoCheckBox_, HQCheckBox_, ExampleMemo_, ExampleHTMLabel_, SaveToHTMLabel_,
+             DownloadHTMLabel_, SaveAsHTMLabel_, StartAdvToolButton_, StopAdvToolButton_,
+             RemoveAdvToolButton_, PlayAdvToolButton_, OpenAdvToolButton_}) {
+        apply_panel_colour(widget);
+    }
+    for (QToolButton* button : rightButtons_) {
+        apply_panel_colour(button);
+    }
+    // The link field, the lists and the Add button keep their own colours.
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{LinkAdvLUEdit_, AddAdvToolButton_, DownloadAdvComboBox_,
+                                         AviAdvComboBox_, SaveAdvDirectoryEdit_, MainListView_}) {
+        QPalette own = widget->palette();
+        own.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        own.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
+        own.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        widget->setPalette(own);
+    }
+}
+
+} // namespace vidmora

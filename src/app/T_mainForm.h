@@ -1,0 +1,174 @@
+#pragma once
+
+#include "AppServices.h"
+#include "intake/TItem.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableWidget;
+class QToolButton;
+
+namespace vidmora {
+
+class FolderEdit;
+class QueuedDownloadSink;
+class T_InfoForm;
+class T_proxyForm;
+class T_waitForm;
+struct DownloadEvent;
+
+// The download list: entry k is shown by row k of the list view.
+using ItemList = std::vector<TItem>;
+
+// The main window: link field and Add, the settings controls, the download list with
+// its commands, and the links to the maker's pages.
+class T_mainForm : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kMakerSite = QStringLiteral("https://www.quorvane.com");
+    static inline const QString kLinkHint = QStringLiteral("  Copy web page address (URL) here");
+
+    T_mainForm(AppServices services, T_proxyForm& proxyForm, T_waitForm& waitForm,
+               T_InfoForm& infoForm);
+    ~T_mainForm() override;
+
+    // Activation: re-reads every stored setting and recomputes the commands.
+    void FormActivate();
+    void apply_language(int language);
+    void check_clipboard();
+    QString default_save_folder() const;
+
+    // The download list.
+    const ItemList& items() const { return ItemList_; }
+    ItemList& items() { return ItemList_; }
+    bool add_item(int server, const QString& link);
+    void add_list_row(const TItem& item);
+    void enable_buttons();
+    int selected_index() const;
+    void select_row(int row);
+    // Applies one event of a download run to the entry with its key; drops it when none.
+    void apply_download_event(const DownloadEvent& event);
+    std::shared_ptr<QueuedDownloadSink> download_sink() const { return sink_; }
+    bool grabbing() const { return grabbing_; }
+    std::size_t running_workers() const { return workers_.size(); }
+
+    // Commands.
+    void AddAdvToolButtonClick();
+    void StartAdvToolButtonClick();
+    void StopAdvToolButtonClick();
+    void RemoveAdvToolButtonClick();
+    void PlayAdvToolButtonClick();
+    void OpenAdvToolButtonClick();
+    void OpenLabelClick();
+    void VideoInfoClick();
+    void ProxySettingsClick();
+
+    // Shutting down: asks every run and the grab to stop and waits for their threads.
+    void stop_all_runs();
+    void ExitAdvToolButtonClick();
+    // Pauses of the close box and of Exit; tests shorten them.
+    void set_shutdown_delays(int closeMs, int exitMs);
+
+signals:
+    // The program should end now (after the close box's or Exit's pause).
+    void quitRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildTopPanel();
+    void buildSecondPanel();
+    void buildBottomPanel();
+    void buildRightPanel();
+    void buildPopupMenu();
+    void applyColourScheme();
+    QToolButton* addCommandButton(QWidget* panel, const QString& name, const QString& text,
+                                  const QString& toolTip, QRect geometry);
+
+    void load_settings();
+    void DownloadAdvComboBoxChange();
+    void DownloadAdvComboBoxClick();
+    void AviAdvComboBoxClick();
+    void AutoCheckBoxClick();
+    void AdvDirectoryEdit1Change();
+    void LinkAdvLUEditEnter();
+    void openMakerPage(const QString& path);
+
+    void startGrab(TItem entry);
+    void grabFinished(std::uint64_t generation, TItem result);
+    void grabGivenUp();
+    void endGrab();
+    void setRowTexts(int row, const TItem& item, const QString& progress);
+    void setRowToolTip(int row, const QString& text);
+    void workerEnded(std::uint32_t key);
+
+    AppServices services_;
+    T_proxyForm& proxyForm_;
+    T_waitForm& waitForm_;
+    T_InfoForm& infoForm_;
+
+    ItemList ItemList_;
+    int language_ = 10000;
+    int closeDelayMs_ = 5000;
+    int exitDelayMs_ = 1000;
+    bool closing_ = false;
+
+    bool grabbing_ = false;
+    std::uint64_t grabGeneration_ = 0;
+    std::jthread grabThread_;
+    std::map<std::uint32_t, std::jthread> workers_;
+    std::shared_ptr<QueuedDownloadSink> sink_;
+
+    QFrame* AdvPanel1_ = nullptr;
+    QFrame* TopAdvPanel_ = nullptr;
+    QFrame* SecondAdvPanel_ = nullptr;
+    QFrame* BottomAdvPanel_ = nullptr;
+    QFrame* RightAdvPanel_ = nullptr;
+    QLineEdit* LinkAdvLUEdit_ = nullptr;
+    QToolButton* AddAdvToolButton_ = nullptr;
+    QCheckBox* AutoCheckBox_ = nullptr;
+    QLabel* ExampleHTMLabel_ = nullptr;
+    QLineEdit* ExampleMemo_ = nullptr;
+    QLabel* SaveToHTMLabel_ = nullptr;
+    FolderEdit* SaveAdvDirectoryEdit_ = nullptr;
+    QLabel* DownloadHTMLabel_ = nullptr;
+    QComboBox* DownloadAdvComboBox_ = nullptr;
+    QLabel* SaveAsHTMLabel_ = nullptr;
+    QComboBox* AviAdvComboBox_ = nullptr;
+    QCheckBox* HQCheckBox_ = nullptr;
+    QToolButton* StartAdvToolButton_ = nullptr;
+    QToolButton* StopAdvToolButton_ = nullptr;
+    QToolButton* RemoveAdvToolButton_ = nullptr;
+    QToolButton* PlayAdvToolButton_ = nullptr;
+    QToolButton* OpenAdvToolButton_ = nullptr;
+    QTableWidget* MainListView_ = nullptr;
+    std::vector<QToolButton*> rightButtons_;
+    QMenu* PopupMenu_ = nullptr;
+    QAction* startItem_ = nullptr;
+    QAction* stopItem_ = nullptr;
+    QAction* removeItem_ = nullptr;
+    QAction* playItem_ = nullptr;
+    QAction* openVideoItem_ = nullptr;
+    QAction* videoInfoItem_ = nullptr;
+    QAction* proxyItem_ = nullptr;
+};
+
+} // namespace vidmora

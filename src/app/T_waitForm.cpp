@@ -1,0 +1,88 @@
+#include "T_waitForm.h"
+
+#include "AppColours.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace vidmora {
+
+T_waitForm::T_waitForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("_waitForm"));
+    setFixedSize(325, 79);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("RightAdvPanel"));
+    panel_->setFrameShape(QFrame::Box);
+    panel_->setGeometry(0, 0, 325, 79);
+
+    waitText_ = new QLabel(QStringLiteral("Please Wait (up to 3 minutes) ..."), panel_);
+    waitText_->setObjectName(QStringLiteral("WaitStaticText"));
+    QFont bold = waitText_->font();
+    bold.setBold(true);
+    waitText_->setFont(bold);
+    waitText_->setStyleSheet(QStringLiteral("color: #000000"));
+    waitText_->setGeometry(10, 6, 220, 20);
+
+    firewallText_ = new QLabel(
+        QStringLiteral("If you are having problems in getting the video, please double-check "
+                       "your firewall configuration."),
+        panel_);
+    firewallText_->setObjectName(QStringLiteral("HTMLStaticText2"));
+    firewallText_->setWordWrap(true);
+    firewallText_->setStyleSheet(QStringLiteral("color: #0000FF"));
+    firewallText_->setGeometry(10, 30, 305, 44);
+
+    stopButton_ = new QToolButton(panel_);
+    stopButton_->setObjectName(QStringLiteral("Stop1AdvToolButton"));
+    stopButton_->setText(QStringLiteral("Stop"));
+    stopButton_->setFont(bold);
+    stopButton_->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    stopButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    stopButton_->setGeometry(240, 4, 78, 24);
+
+    graceTimer_.setSingleShot(true);
+    graceTimer_.setInterval(kStopGraceMs);
+    connect(&graceTimer_, &QTimer::timeout, this, &T_waitForm::graceOver);
+    connect(stopButton_, &QToolButton::clicked, this, &T_waitForm::Stop1AdvToolButtonClick);
+}
+
+void T_waitForm::show_over(const QWidget* owner) {
+    graceTimer_.stop();
+    stopButton_->setEnabled(true);
+    if (owner != nullptr) {
+        const QRect area = owner->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+}
+
+void T_waitForm::finish() {
+    graceTimer_.stop();
+    stopButton_->setEnabled(true);
+    hide();
+}
+
+void T_waitForm::Stop1AdvToolButtonClick() {
+    stopButton_->setEnabled(false);
+    graceTimer_.start();
+}
+
+void T_waitForm::graceOver() {
+    stopButton_->setEnabled(true);
+    hide();
+    emit stopConfirmed();
+}
+
+void T_waitForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        apply_panel_colour(panel_);
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace vidmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+
+namespace vidmora {
+
+// Shown above everything while the page of a new link is grabbed. Its Stop gives the
+// grab a grace of ten seconds (the windows keep painting) and then gives it up.
+class T_waitForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kStopGraceMs = 10000;
+
+    explicit T_waitForm(QWidget* parent = nullptr);
+
+    // Places the window over `owner` and shows it; cancels a pending Stop.
+    void show_over(const QWidget* owner);
+    // Hides the window and cancels a pending Stop (the grab ended by itself).
+    void finish();
+    void Stop1AdvToolButtonClick();
+    void set_stop_grace(int milliseconds) { graceTimer_.setInterval(milliseconds); }
+    bool stopping() const { return graceTimer_.isActive(); }
+    QToolButton* stopButton() const { return stopButton_; }
+
+signals:
+    // The grace after Stop has passed without the grab ending: give it up.
+    void stopConfirmed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void graceOver();
+
+    QFrame* panel_;
+    QLabel* waitText_;
+    QLabel* firewallText_;
+    QToolButton* stopButton_;
+    QTimer graceTimer_;
+};
+
+} // namespace vidmora
