@@ -1,0 +1,200 @@
+#include "download/FinishingStage.h"
+
+#include "download/ConverterRunner.h"
+#include "download/RenameNoReplace.h"
+#include "text/RandomString.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace vidmora {
+namespace {
+
+// Gives the converter's files time to be released before they are renamed.
+constexpr std::chrono::milliseconds kSettleTime{500};
+// Random variants tried before giving up on a free name (there are 70 304 of them).
+constexpr int kNameAttempts = 20;
+constexpr const char* kDownloadExtension = ".flv";
+
+std::filesystem::path fromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string toUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string extensionOf(std::int32_t format) {
+    switch (format) {
+    case 1:
+        return ".avi";
+    case 2:
+        return ".mpeg";
+    default:
+        return ".wmv";
+    }
+}
+
+class Finisher {
+public:
+    Finisher(TItem& item, std::stop_token stop, DownloadSink& sink,
+             const std::filesystem::path& converter)
+        : item_(item), stop_(std::move(stop)), sink_(sink), converter_(converter),
+          converterName_(toUtf8(converter.filename())), folder_(fromUtf8(item.saveto)),
+          download_(folder_ / fromUtf8(item.filenamet)), base_(item.filename) {}
+
+    FinishResult run() {
+        if (stop_.stop_requested()) {
+            return {FinishResult::Outcome::Stopped, {}};
+        }
+        std::error_code ec;
+        if (!std::filesystem::exists(download_, ec)) {
+            return fail("The downloaded file " + item_.filenamet + " is missing.");
+        }
+        const bool haveConverter = std::filesystem::is_regular_file(converter_, ec);
+        std::string missingMessage;
+        if (!haveConverter) {
+            placeDownload();
+            if (item_.format != 0) {
+                missingMessage = converterName_ + " was not found. Conversion aborted.";
+                report(missingMessage);
+            }
+        }
+        const std::optional<ConverterCommand> command =
+            BuildConverterCommand(item_.format, converter_, download_, item_.server);
+        std::optional<ConverterRun> conversion;
+        if (command && haveConverter) {
+            conversion = run_converter(*command, item_.thread_id, stop_, sink_);
+        }
+        std::this_thread::sleep_for(kSettleTime);
+        placeDownload();
+
+        if (item_.format == 0) {
+            setFilename(*downloadName_);
+            return {};
+        }
+        if (!command) {
+            return {}; // formats without a conversion keep the name without extension
+        }
+        if (!conversion) {
+            setFilename(*downloadName_);
+            return {FinishResult::Outcome::Failed, missingMessage};
+        }
+        return nameConversion(*command, *conversion);
+    }
+
+private:
+    FinishResult nameConversion(const ConverterCommand& command, const ConverterRun& run) {
+        std::error_code ec;
+        if (run.outcome == ConverterRun::Outcome::Stopped) {
+            // A partial conversion must never pass for a finished one.
+            std::filesystem::remove(command.output, ec);
+            return {FinishResult::Outcome::Stopped, {}};
+        }
+        std::string problem;
+        if (run.outcome == ConverterRun::Outcome::NotStarted) {
+            problem = converterName_ + " could not be started (" + run.error + ").";
+        } else if (run.exitCode != 0) {
+            problem = converterName_ + " ended with exit code " + std::to_string(run.exitCode) + ".";
+        } else if (!std::filesystem::exists(command.output, ec)) {
+            problem = converterName_ + " wrote no output file.";
+        }
+        if (!problem.empty()) {
+            std::filesystem::remove(command.output, ec);
+            setFilename(*downloadName_);
+            return fail(problem + " Conversion aborted.");
+        }
+        std::error_code renameError;
+        const std::optional<std::string> converted =
+            moveToFreeName(command.output, base_, extensionOf(item_.format), renameError);
+        if (!converted) {
+            setFilename(*downloadName_);
+            return fail(renameMessage(command.output, base_ + extensionOf(item_.format), renameError));
+        }
+        setFilename(*converted);
+        return {};
+    }
+
+    // Gives the download the name base + ".flv", or a free variant; on failure it keeps
+    // its temporary name and the user is told. Runs once.
+    void placeDownload() {
+        if (downloadName_) {
+            return;
+        }
+        std::error_code error;
+        downloadName_ = moveToFreeName(download_, base_, kDownloadExtension, error);
+        if (!downloadName_) {
+            downloadName_ = item_.filenamet;
+            report(renameMessage(download_, base_ + kDownloadExtension, error));
+        }
+    }
+
+    // Moves `from` into the save folder as stem + extension, or as stem + "_" + three
+    // random letters + extension while that is taken; nullopt (and `error`) on failure.
+    std::optional<std::string> moveToFreeName(const std::filesystem::path& from,
+                                              const std::string& stem,
+                                              const std::string& extension,
+                                              std::error_code& error) {
+        std::string name = stem + extension;
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            error = RenameNoReplace(from, folder_ / fromUtf8(name));
+            if (!error) {
+                return name;
+            }
+            if (error != std::errc::file_exists) {
+                return std::nullopt;
+            }
+            name = stem + "_" + RandomString("123") + extension;
+        }
+        return std::nullopt;
+    }
+
+    static std::string renameMessage(const std::filesystem::path& from, const std::string& to,
+                                     const std::error_code& error) {
+        return "Cannot rename " + toUtf8(from.filename()) + " to " + to + ": " + error.message() +
+               ".";
+    }
+
+    void setFilename(const std::string& name) {
+        item_.filename = name;
+        DownloadEvent event;
+        event.key = item_.thread_id;
+        event.filename = name;
+        sink_.post(std::move(event));
+    }
+
+    void report(const std::string& text) {
+        item_.error = text;
+        DownloadEvent event;
+        event.key = item_.thread_id;
+        event.error = text;
+        event.message = text;
+        sink_.post(std::move(event));
+    }
+
+    FinishResult fail(const std::string& text) {
+        report(text);
+        return {FinishResult::Outcome::Failed, text};
+    }
+
+    TItem& item_;
+    std::stop_token stop_;
+    DownloadSink& sink_;
+    std::filesystem::path converter_;
+    std::string converterName_;
+    std::filesystem::path folder_;
+    std::filesystem::path download_;
+    std::string base_;
+    std::optional<std::string> downloadName_;
+};
+
+} // namespace
+
+FinishResult RunFinishingStage(TItem& item, std::stop_token stop, DownloadSink& sink,
+                               const std::filesystem::path& converter) {
+    return Finisher(item, std::move(stop), sink, converter).run();
+}
+
+} // namespace vidmora
