@@ -96,9 +96,9 @@ ChildProcess ChildProcess::start(const std::filesystem::path& program,
         throw lastError(what);
     }
     SetHandleInformation(handles->errorRead, HANDLE_FLAG_INHERIT, 0);
-    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE null =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, OPEN_EXISTING, 0, nullptr);
 
     // Only these two handles reach the child, so a converter started at the same time
     // by another thread cannot keep this pipe open.

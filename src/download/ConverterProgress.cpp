@@ -49,9 +49,8 @@ std::optional<double> readDecimal(std::string_view text) {
         }
     }
     double value = 0;
-    const auto [end, error] =
-        std::from_chars(normal.data(), normal.data() + normal.size(), value,
-                        std::chars_format::fixed);
+    const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), value,
+                                              std::chars_format::fixed);
     if (!digits || error != std::errc() || end != normal.data() + normal.size()) {
         return std::nullopt;
     }

@@ -23,14 +23,14 @@ void postProgress(DownloadSink& sink, std::uint32_t key, std::string text) {
 
 } // namespace
 
-ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key,
-                           std::stop_token stop, DownloadSink& sink) {
+ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, std::stop_token stop,
+                           DownloadSink& sink) {
     ConverterRun run;
     std::optional<ChildProcess> child;
     try {
         child.emplace(ChildProcess::start(command.program, command.arguments));
     } catch (const std::system_error& error) {
-        run.error = error.what();
+        run.error = error.code().message();
         return run;
     }
 

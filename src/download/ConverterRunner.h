@@ -18,14 +18,14 @@ struct ConverterRun {
     };
     Outcome outcome = Outcome::NotStarted;
     int exitCode = 0;
-    std::string error;
+    std::string error; // why it could not be started, as the system puts it
 };
 
 // Runs the converter and blocks until it has ended. While it runs, its error output is
 // read in chunks of at most 4096 bytes and the percentage it shows is posted as the
 // Progress text of the run `key`. A stop request ends the converter within a fraction
 // of a second, even one that writes nothing, and sets the Progress text to "0%".
-ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key,
-                           std::stop_token stop, DownloadSink& sink);
+ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, std::stop_token stop,
+                           DownloadSink& sink);
 
 } // namespace vidmora

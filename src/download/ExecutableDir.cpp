@@ -14,7 +14,8 @@ namespace vidmora {
 std::filesystem::path ExecutableDir() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             throw std::filesystem::filesystem_error(
                 "cannot find the program's folder",

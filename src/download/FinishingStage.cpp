@@ -97,7 +97,8 @@ private:
         if (run.outcome == ConverterRun::Outcome::NotStarted) {
             problem = converterName_ + " could not be started (" + run.error + ").";
         } else if (run.exitCode != 0) {
-            problem = converterName_ + " ended with exit code " + std::to_string(run.exitCode) + ".";
+            problem =
+                converterName_ + " ended with exit code " + std::to_string(run.exitCode) + ".";
         } else if (!std::filesystem::exists(command.output, ec)) {
             problem = converterName_ + " wrote no output file.";
         }
@@ -111,7 +112,8 @@ private:
             moveToFreeName(command.output, base_, extensionOf(item_.format), renameError);
         if (!converted) {
             setFilename(*downloadName_);
-            return fail(renameMessage(command.output, base_ + extensionOf(item_.format), renameError));
+            return fail(
+                renameMessage(command.output, base_ + extensionOf(item_.format), renameError));
         }
         setFilename(*converted);
         return {};
@@ -134,8 +136,7 @@ private:
     // Moves `from` into the save folder as stem + extension, or as stem + "_" + three
     // random letters + extension while that is taken; nullopt (and `error`) on failure.
     std::optional<std::string> moveToFreeName(const std::filesystem::path& from,
-                                              const std::string& stem,
-                                              const std::string& extension,
+                                              const std::string& stem, const std::string& extension,
                                               std::error_code& error) {
         std::string name = stem + extension;
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {

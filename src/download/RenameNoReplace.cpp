@@ -25,7 +25,8 @@ std::error_code lastError() {
 
 } // namespace
 
-std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the call fails on an existing target.
     if (MoveFileExW(from.c_str(), to.c_str(), 0) == 0) {
         return lastError();
@@ -86,7 +87,8 @@ std::error_code RenameNoReplaceByLink(const std::filesystem::path& from,
     return {};
 }
 
-std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameNoReplace(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
 #ifdef __linux__
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return {};

@@ -50,10 +50,9 @@ TEST(ConverterCommand, BuildsTheLineOfEachConvertedFormat) {
 TEST(ConverterCommand, ArgumentsMeanWhatTheLineSays) {
     const auto avi = BuildConverterCommand(1, kConverter, kDownload, 33);
     ASSERT_TRUE(avi);
-    EXPECT_THAT(avi->arguments,
-                ElementsAre("-i", kDownload.string(), "-sameq", "-vcodec", "mpeg4", "-aspect",
-                            "1:1", "-acodec", "libmp3lame", "-f", "avi", "-y",
-                            kDownload.string() + "_"));
+    EXPECT_THAT(avi->arguments, ElementsAre("-i", kDownload.string(), "-sameq", "-vcodec", "mpeg4",
+                                            "-aspect", "1:1", "-acodec", "libmp3lame", "-f", "avi",
+                                            "-y", kDownload.string() + "_"));
     const auto wmv = BuildConverterCommand(3, kConverter, kDownload, 0);
     ASSERT_TRUE(wmv);
     EXPECT_THAT(wmv->arguments,

@@ -28,7 +28,7 @@ TEST(ConverterProgress, ReadsTheDuration) {
         {"Duration: 00:x3:25.47,", 0},   // a part that is not a number
         {"Duration: 00:03:25.47e5,", 0}, // nor is this
         {"Duration:", 0},
-        {"Duration: 99999999999999999999:00:00.00,", 0}, // absurd, not an overflow
+        {"Duration: 99999999999999999999:00:00.00,", 0},            // absurd, not an overflow
         {"Duration: 00:00:10.00, then Duration: 00:00:20.00,", 10}, // the first one counts
         {"no marker here", std::nullopt},
         {"Durat", std::nullopt}, // the start of a marker split between two reads
@@ -66,7 +66,7 @@ TEST(ConverterProgress, ShowsAPercentageOnceBothAreKnown) {
     EXPECT_EQ(progress.feed("  Duration: 00:03:25.47, start: 0.000000\n"), std::nullopt);
     EXPECT_EQ(progress.feed("frame=1 time=00:00:00.04 bitrate"), std::nullopt);
     EXPECT_EQ(progress.feed("frame=2 time=00:01:23.45 bitrate"), 40);
-    EXPECT_EQ(progress.feed("garbage without markers"), 40); // the values stay
+    EXPECT_EQ(progress.feed("garbage without markers"), 40);           // the values stay
     EXPECT_EQ(progress.feed("frame=9 time=00:04:00.00 bitrate"), 117); // no clamp
     EXPECT_EQ(progress.duration(), 205);
     EXPECT_EQ(progress.position(), 240);

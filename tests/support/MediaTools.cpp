@@ -38,12 +38,11 @@ std::filesystem::path MediaTool(const std::string& name) {
 void MakeClip(const std::filesystem::path& file, int seconds, int width, int height) {
     const std::string duration = std::to_string(seconds);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const ProgramRun run =
-        RunProgram(MediaTool("ffmpeg"),
-                   {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                    "testsrc=size=" + size + ":rate=25:duration=" + duration, "-f", "lavfi", "-i",
-                    "sine=duration=" + duration, "-c:v", "flv1", "-c:a", "libmp3lame", "-f", "flv",
-                    "-y", file.string()});
+    const ProgramRun run = RunProgram(
+        MediaTool("ffmpeg"), {"-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                              "testsrc=size=" + size + ":rate=25:duration=" + duration, "-f",
+                              "lavfi", "-i", "sine=duration=" + duration, "-c:v", "flv1", "-c:a",
+                              "libmp3lame", "-f", "flv", "-y", file.string()});
     if (run.exitCode != 0) {
         throw std::runtime_error("ffmpeg could not make a clip: " + run.errorOutput);
     }

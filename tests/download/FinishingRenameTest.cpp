@@ -1,0 +1,55 @@
+#include "download/RenameNoReplace.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace vidmora {
+namespace {
+
+std::string contentOf(const std::filesystem::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+using Rename =
+    std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)>;
+
+// The rename of the platform and its fallback for file systems without one must agree.
+class RenameNoReplaceTest : public ::testing::TestWithParam<Rename> {
+protected:
+    test::TempDir dir;
+};
+
+TEST_P(RenameNoReplaceTest, NeverReplacesAnExistingFile) {
+    std::ofstream(dir / "new.flv") << "download";
+    std::ofstream(dir / "taken.flv") << "the user's";
+    const std::error_code error = GetParam()(dir / "new.flv", dir / "taken.flv");
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(contentOf(dir / "taken.flv"), "the user's");
+    EXPECT_EQ(contentOf(dir / "new.flv"), "download");
+}
+
+TEST_P(RenameNoReplaceTest, MovesToAFreeName) {
+    std::ofstream(dir / "new.flv") << "download";
+    EXPECT_FALSE(GetParam()(dir / "new.flv", dir / "My video.flv"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.flv"));
+    EXPECT_EQ(contentOf(dir / "My video.flv"), "download");
+}
+
+TEST_P(RenameNoReplaceTest, AMissingSourceIsAnError) {
+    EXPECT_EQ(GetParam()(dir / "gone.flv", dir / "My video.flv"),
+              std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(std::filesystem::exists(dir / "My video.flv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, RenameNoReplaceTest,
+                         ::testing::Values(Rename(RenameNoReplace), Rename(RenameNoReplaceByLink)));
+
+} // namespace
+} // namespace vidmora
