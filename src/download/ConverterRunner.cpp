@@ -21,6 +21,19 @@ void postProgress(DownloadSink& sink, std::uint32_t key, std::string text) {
     sink.post(std::move(event));
 }
 
+// ffmpeg writes its "Duration:" line in several pieces, so a read often ends inside a
+// line. Each read is looked at together with the unfinished line that the previous
+// one ended with: a marker cut by a read is then found the next time.
+std::string withUnfinishedLine(std::string& unfinished, std::string_view chunk) {
+    std::string text = unfinished + std::string(chunk);
+    const std::size_t lastBreak = text.find_last_of("\r\n");
+    unfinished = lastBreak == std::string::npos ? text : text.substr(lastBreak + 1);
+    if (unfinished.size() > kChunkSize) {
+        unfinished.clear(); // no line is that long: garbage
+    }
+    return text;
+}
+
 } // namespace
 
 ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, std::stop_token stop,
@@ -35,6 +48,7 @@ ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, s
     }
 
     ConverterProgress progress;
+    std::string unfinished;
     std::string shown;
     std::array<char, kChunkSize> buffer{};
     run.outcome = ConverterRun::Outcome::Ended;
@@ -52,8 +66,8 @@ ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, s
         if (read.status == ChildProcess::ReadStatus::Timeout) {
             continue;
         }
-        const std::optional<std::int64_t> percent =
-            progress.feed(std::string_view(buffer.data(), read.size));
+        const std::optional<std::int64_t> percent = progress.feed(
+            withUnfinishedLine(unfinished, std::string_view(buffer.data(), read.size)));
         if (percent && std::to_string(*percent) + "%" != shown) {
             shown = std::to_string(*percent) + "%";
             postProgress(sink, key, shown);

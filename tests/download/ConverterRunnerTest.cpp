@@ -76,6 +76,16 @@ TEST_F(ConverterRunner, ShowsThePercentageAndStopsOnRequest) {
     EXPECT_THAT(sink.texts(&DownloadEvent::progressText), ElementsAre("50%", "0%"));
 }
 
+TEST_F(ConverterRunner, MarkersWrittenInPiecesAreStillRead) {
+    // As ffmpeg does it: the duration line comes in three writes.
+    runFake("printf '  Duration: ' >&2; /bin/sleep 0.2\n"
+            "printf '00:00:10.00' >&2; /bin/sleep 0.2\n"
+            "printf ', start: 0.0\\n' >&2; /bin/sleep 0.2\n"
+            "printf 'frame=1 ti' >&2; /bin/sleep 0.2\n"
+            "printf 'me=00:00:02.00 bitrate\\r' >&2");
+    EXPECT_THAT(sink.texts(&DownloadEvent::progressText), ElementsAre("20%"));
+}
+
 TEST_F(ConverterRunner, GarbageOutputAndAFailingExitAreReported) {
     const ConverterRun run =
         runFake("/usr/bin/head -c 20000 /dev/urandom >&2\nprintf 'time=xx Duration:,' >&2\nexit 3");
