@@ -1,11 +1,34 @@
 #include "CoreRuns.h"
 
+#include "grab/TVidmoraGrabThread.h"
+
 namespace vidmora {
 
-// PLACEHOLDER until the grabber of src/grab is on main: no grab, so every Add ends
-// without an entry.
-GrabFunction core_grab_function() {
-    return {};
+namespace {
+
+// Passes the grabber's messages on to the windows.
+class ForwardingReporter : public GrabReporter {
+public:
+    explicit ForwardingReporter(const GrabMessage& message) : message_(message) {}
+    void showError(const std::string& caption, const std::string& text) override {
+        message_(caption, text);
+    }
+
+private:
+    const GrabMessage& message_;
+};
+
+} // namespace
+
+GrabFunction core_grab_function(std::string caFile) {
+    return [caFile](TItem entry, const ProxySettings& proxy, std::stop_token stop,
+                    const GrabMessage& message) {
+        ForwardingReporter reporter(message);
+        TVidmoraGrabThread grab(std::move(entry), GrabOptions{proxy, caFile}, reporter);
+        std::stop_callback giveUp(stop, [&grab] { grab.Abort(); });
+        grab.Execute();
+        return grab.Result();
+    };
 }
 
 // PLACEHOLDER until the download worker of src/download is on main.

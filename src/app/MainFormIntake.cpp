@@ -7,6 +7,7 @@
 #include "MessagePresenter.h"
 #include "T_proxyForm.h"
 #include "T_waitForm.h"
+#include "intake/MakeEntryReady.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +20,9 @@ void T_mainForm::AddAdvToolButtonClick() {
     if (grabbing_) {
         return;
     }
-    const QString linkText = trim_link(LinkAdvLUEdit_->text());
+    const LinkVerdict verdict = judge_link(LinkAdvLUEdit_->text(), ItemList_);
+    const QString& linkText = verdict.linkText;
     LinkAdvLUEdit_->setText(linkText);
-    const LinkVerdict verdict = judge_link(linkText, ItemList_);
     for (const QString& message : verdict.messages) {
         services_.presenter.show_error(QStringLiteral("Error"), message);
     }
@@ -89,11 +90,8 @@ void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {
     const std::int32_t id = entry.id;
     entry = std::move(result);
     entry.id = id;
-    entry.title = clean_title(QString::fromStdString(entry.title)).toStdString();
-    entry.format = AviAdvComboBox_->currentIndex();
-    entry.saveto = SaveAdvDirectoryEdit_->text().toStdString();
-    entry.status = kStatusReady;
-    entry.filename = entry.title;
+    MakeEntryReady(entry, AviAdvComboBox_->currentIndex(),
+                   SaveAdvDirectoryEdit_->text().toStdString());
     add_list_row(entry);
     if (AutoCheckBox_->isChecked()) {
         StartAdvToolButton_->click();

@@ -1,0 +1,427 @@
+// The download list driven offscreen: the command rule, Remove while a run reports,
+// failed and restarted runs, the event hand-over, Add with the real grabber.
+#include "AppHarness.h"
+
+#include "CoreRuns.h"
+#include "FolderEdit.h"
+#include "QueuedDownloadSink.h"
+#include "support/DemoSite.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace vidmora;
+using vidmora::test::AppHarness;
+
+namespace {
+
+// A download run that waits until the test lets it go, then reports as a worker does.
+struct GatedRun {
+    std::mutex mutex;
+    std::condition_variable_any released;
+    bool go = false;
+    std::atomic<int> started{0};
+    std::string failure; // when set, the run fails with it
+
+    void release() {
+        std::lock_guard lock(mutex);
+        go = true;
+        released.notify_all();
+    }
+
+    DownloadFunction function() {
+        return [this](TItem item, const ProxySettings&, DownloadSink& sink, std::stop_token stop) {
+            ++started;
+            DownloadEvent begin;
+            begin.key = item.thread_id;
+            begin.status = kStatusDownloading;
+            sink.post(begin);
+            {
+                std::unique_lock lock(mutex);
+                released.wait(lock, stop, [this] { return go; });
+            }
+            if (stop.stop_requested()) {
+                DownloadEvent stopped;
+                stopped.key = item.thread_id;
+                stopped.status = kStatusReady;
+                stopped.progressText = "0%";
+                stopped.finished = true;
+                sink.post(stopped);
+                return;
+            }
+            for (int percent = 1; percent <= 99; ++percent) {
+                DownloadEvent progress;
+                progress.key = item.thread_id;
+                progress.progressText = std::to_string(percent) + "%";
+                sink.post(progress);
+            }
+            DownloadEvent end;
+            end.key = item.thread_id;
+            end.finished = true;
+            if (failure.empty()) {
+                end.status = kStatusDone;
+                end.progressText = "100%";
+                end.filename = item.filename + ".flv";
+            } else {
+                end.error = failure;
+            }
+            sink.post(end);
+        };
+    }
+};
+
+void add_ready(T_mainForm& main, const std::string& title, std::int64_t size = 1000) {
+    main.add_item(38,
+                  QString::fromStdString("http://www.vidmora.com/view_video.php?viewkey=" + title));
+    TItem& item = main.items().back();
+    item.title = title;
+    item.filename = title;
+    item.size = size;
+    item.saveto = "/tmp/videos";
+    item.status = kStatusReady;
+    main.add_list_row(item);
+}
+
+QTableWidget* list(const AppHarness& app) {
+    return app.child<QTableWidget>(QStringLiteral("MainListView"));
+}
+
+QString cell(const AppHarness& app, int row, int column) {
+    QTableWidgetItem* item = list(app)->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+QString enabled_commands(const AppHarness& app) {
+    QString result;
+    for (const char* name : {"StartAdvToolButton", "StopAdvToolButton", "RemoveAdvToolButton",
+                             "PlayAdvToolButton", "OpenAdvToolButton"}) {
+        if (app.child<QToolButton>(QString::fromLatin1(name))->isEnabled()) {
+            result += QString::fromLatin1(name).remove(QStringLiteral("AdvToolButton")) + ' ';
+        }
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+class DownloadListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandRule_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<QString>("commands");
+        QTest::newRow("ready") << 1 << true << "Start Remove";
+        QTest::newRow("downloading") << 2 << true << "Stop";
+        QTest::newRow("done") << 4 << true << "Remove Play Open";
+        QTest::newRow("no title") << 1 << false << "";
+    }
+
+    void commandRule() {
+        QFETCH(int, status);
+        QFETCH(bool, titled);
+        QFETCH(QString, commands);
+        AppHarness app;
+        add_ready(*app.main, "clip");
+        app.main->items()[0].status = status;
+        if (!titled) {
+            app.main->items()[0].title.clear();
+        }
+        app.main->enable_buttons();
+        QCOMPARE(enabled_commands(app), commands);
+        app.main->select_row(-1);
+        QCOMPARE(enabled_commands(app), QString());
+    }
+
+    void rowTexts() {
+        AppHarness app;
+        add_ready(*app.main, "chunked", kSizeUnknown);
+        add_ready(*app.main, "playlist", kSizePlaylist);
+        QCOMPARE(cell(app, 0, 1), QStringLiteral("chunked"));
+        QCOMPARE(cell(app, 1, 1), QStringLiteral("-2 b"));
+        QCOMPARE(cell(app, 1, 2), QStringLiteral("0%"));
+        QCOMPARE(list(app)->item(1, 2)->textAlignment(), int(Qt::AlignCenter));
+        QCOMPARE(app.main->selected_index(), 1);
+    }
+
+    void removeWhileALaterRunReports() {
+        GatedRun run;
+        AppHarness app({}, run.function());
+        for (const char* title : {"first", "second", "third"}) {
+            add_ready(*app.main, title);
+        }
+        app.main->select_row(2);
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        const std::uint32_t key = app.main->items()[2].thread_id;
+        QVERIFY(key != 0);
+        QTRY_COMPARE(run.started.load(), 1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Stop"));
+
+        app.main->select_row(1);
+        app.child<QToolButton>(QStringLiteral("RemoveAdvToolButton"))->click();
+        QCOMPARE(list(app)->rowCount(), 2);
+        QCOMPARE(cell(app, 0, 0), QStringLiteral("first"));
+        QCOMPARE(cell(app, 1, 0), QStringLiteral("third"));
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(app.main->items()[k].id, k);
+        }
+        QCOMPARE(app.main->selected_index(), -1);
+
+        // An event of a run that has no entry is dropped.
+        std::thread([sink = app.main->download_sink()] {
+            DownloadEvent stray;
+            stray.key = 999999;
+            stray.progressText = "13%";
+            stray.status = kStatusDone;
+            sink->post(stray);
+        }).join();
+
+        run.release();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(cell(app, 1, 2), QStringLiteral("100%"));
+        QCOMPARE(app.main->items()[1].status, int(kStatusDone));
+        QCOMPARE(app.main->items()[1].filename, std::string("third.flv"));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("0%"));
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+        app.main->select_row(1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Remove Play Open"));
+
+        app.main->select_row(0);
+        app.child<QToolButton>(QStringLiteral("RemoveAdvToolButton"))->click();
+        app.main->select_row(0);
+        app.child<QToolButton>(QStringLiteral("RemoveAdvToolButton"))->click();
+        QVERIFY(app.main->items().empty());
+        QCOMPARE(enabled_commands(app), QString());
+    }
+
+    void failedRunOffersStartAgain() {
+        GatedRun run;
+        run.failure = "HTTP error 404 Not Found";
+        run.release();
+        AppHarness app({}, run.function());
+        add_ready(*app.main, "broken");
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("Failed"));
+        QCOMPARE(list(app)->item(0, 0)->toolTip(), QStringLiteral("HTTP error 404 Not Found"));
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+        QCOMPARE(enabled_commands(app), QStringLiteral("Start Remove"));
+
+        app.main->VideoInfoClick();
+        QCOMPARE(app.info->value(QStringLiteral("Error")),
+                 QStringLiteral("HTTP error 404 Not Found"));
+        QCOMPARE(app.info->value(QStringLiteral("Filename")), QStringLiteral("broken"));
+        QCOMPARE(app.info->value(QStringLiteral("Server")), QStringLiteral("Vidmora"));
+        QCOMPARE(app.info->value(QStringLiteral("Format")),
+                 QStringLiteral("FLV for WEB (not converted)"));
+        app.info->hide();
+
+        // Starting again clears the failure.
+        run.failure.clear();
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("100%"));
+        QCOMPARE(list(app)->item(0, 0)->toolTip(), QString());
+    }
+
+    void stopAndStartAgainUsesANewKey() {
+        GatedRun run;
+        AppHarness app({}, run.function());
+        add_ready(*app.main, "clip");
+        auto* start = app.child<QToolButton>(QStringLiteral("StartAdvToolButton"));
+        start->click();
+        const std::uint32_t firstKey = app.main->items()[0].thread_id;
+        QTRY_COMPARE(run.started.load(), 1);
+        app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("0%"));
+
+        start->click();
+        const std::uint32_t secondKey = app.main->items()[0].thread_id;
+        QVERIFY(secondKey != firstKey);
+        // A late event of the first run reaches nothing.
+        DownloadEvent late;
+        late.key = firstKey;
+        late.progressText = "77%";
+        app.main->download_sink()->post(late);
+        app.main->download_sink()->flush();
+        QVERIFY(cell(app, 0, 2) != QStringLiteral("77%"));
+        run.release();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(app.main->items()[0].status, int(kStatusDone));
+    }
+
+    void sinkMergesProgressButKeepsOrder() {
+        QObject receiver;
+        std::vector<DownloadEvent> applied;
+        auto sink = QueuedDownloadSink::create(
+            &receiver, [&](const DownloadEvent& event) { applied.push_back(event); });
+        std::thread([sink] {
+            for (int i = 0; i < 20000; ++i) {
+                DownloadEvent progress;
+                progress.key = 1 + i % 2;
+                progress.progressText = std::to_string(i);
+                sink->post(progress);
+                if (i == 10000) {
+                    DownloadEvent status;
+                    status.key = 1;
+                    status.status = kStatusDone;
+                    sink->post(status);
+                }
+            }
+        }).join();
+        QTRY_VERIFY(!applied.empty());
+        QCoreApplication::processEvents();
+        QVERIFY2(applied.size() <= 6, qPrintable(QString::number(applied.size())));
+        // Each run's last texts arrive; its status change stays between its progress.
+        std::map<std::uint32_t, std::string> last;
+        std::vector<std::string> firstRun;
+        for (const DownloadEvent& event : applied) {
+            if (event.progressText) {
+                last[event.key] = *event.progressText;
+            }
+            if (event.key == 1) {
+                firstRun.push_back(event.status ? "status" : event.progressText.value_or(""));
+            }
+        }
+        QCOMPARE(last[1], std::string("19998"));
+        QCOMPARE(last[2], std::string("19999"));
+        QCOMPARE(firstRun.size(), std::size_t(3));
+        QCOMPARE(firstRun[0], std::string("10000"));
+        QCOMPARE(firstRun[1], std::string("status"));
+        sink->detach();
+        DownloadEvent dropped;
+        dropped.key = 1;
+        sink->post(dropped);
+        QCoreApplication::processEvents();
+        QVERIFY(applied.back().progressText.has_value());
+    }
+
+    void playBrowseAndOpenFolder() {
+        AppHarness app;
+        add_ready(*app.main, "clip");
+        app.main->items()[0].status = kStatusDone;
+        app.main->items()[0].filename = "clip.flv";
+        app.main->items()[0].saveto = "/tmp/videos/";
+        app.main->enable_buttons();
+        app.child<QToolButton>(QStringLiteral("PlayAdvToolButton"))->click();
+        app.child<QToolButton>(QStringLiteral("OpenAdvToolButton"))->click();
+        app.main->FormActivate();
+        app.main->OpenLabelClick();
+        QCOMPARE(app.opener.opened,
+                 (QStringList{"file:///tmp/videos/clip.flv",
+                              QUrl::fromLocalFile(app.main->default_save_folder()).toString()}));
+        QCOMPARE(app.opener.shown, QStringList{"/tmp/videos/clip.flv"});
+    }
+
+    void refusalsGoThroughThePresenter_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QStringList>("messages");
+        const QString refusal =
+            QStringLiteral("Error: No video to download or link already in list");
+        const QString invalid =
+            QStringLiteral("Error: Invalid link. Example: "
+                           "http://www.vidmora.com/view_video.php?viewkey=3f9a2c7e01b84d56e9a0");
+        QTest::newRow("empty") << QString() << QStringList{refusal};
+        QTest::newRow("hint") << T_mainForm::kLinkHint << QStringList{refusal};
+        QTest::newRow("other service")
+            << QStringLiteral("http://www.youtube.com/watch?v=abc") << QStringList{refusal};
+        QTest::newRow("primary site, no video page")
+            << QStringLiteral("http://www.vidmora.com/VIEW_VIDEO.php")
+            << QStringList{invalid, refusal};
+    }
+
+    void refusalsGoThroughThePresenter() {
+        QFETCH(QString, link);
+        QFETCH(QStringList, messages);
+        AppHarness app;
+        auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
+        field->setText(link);
+        app.main->AddAdvToolButtonClick();
+        QCOMPARE(app.presenter.messages, messages);
+        QVERIFY(app.main->items().empty());
+        QVERIFY(!app.wait->isVisible());
+    }
+
+    void addGrabsFromTheDemoSite() {
+        vidmora::test::DemoSite site;
+        std::vector<TItem> started;
+        DownloadFunction record = [&started](TItem item, const ProxySettings&, DownloadSink&,
+                                             std::stop_token) { started.push_back(item); };
+        AppHarness app(core_grab_function(), record);
+        app.main->FormActivate();
+        auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
+        auto* add = app.child<QToolButton>(QStringLiteral("AddAdvToolButton"));
+        const QString link = QString::fromStdString(site.pageUrl("json-basic"));
+        field->setText(QStringLiteral("  ") + link + QStringLiteral(" \n"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), link);
+        QVERIFY(app.main->grabbing());
+        QVERIFY(app.wait->isVisible());
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!field->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QVERIFY(app.presenter.messages.isEmpty());
+        QVERIFY(!app.wait->isVisible());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        const TItem& item = app.main->items()[0];
+        QCOMPARE(item.title, std::string("Sunset Drive"));
+        QCOMPARE(item.status, int(kStatusReady));
+        QCOMPARE(item.saveto, app.main->default_save_folder().toStdString());
+        QCOMPARE(cell(app, 0, 0), QStringLiteral("Sunset Drive"));
+        QCOMPARE(enabled_commands(app), QStringLiteral("Start Remove"));
+        QVERIFY(started.empty());
+
+        // The same link again is refused without a grab.
+        app.main->AddAdvToolButtonClick();
+        QCOMPARE(app.presenter.messages,
+                 QStringList{"Error: No video to download or link already in list"});
+        QVERIFY(!app.main->grabbing());
+
+        // With auto-start on, the new row starts at once.
+        app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->click();
+        field->setText(QString::fromStdString(site.pageUrl("json-reverse")));
+        app.main->AddAdvToolButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QCOMPARE(app.main->items().size(), std::size_t(2));
+        QCOMPARE(app.main->items()[1].status, int(kStatusDownloading));
+        QTRY_COMPARE(started.size(), std::size_t(1));
+        QCOMPARE(started[0].title, std::string("Harbour Lights"));
+    }
+
+    void stopOnTheWaitWindowGivesTheGrabUp() {
+        vidmora::test::DemoSite site;
+        AppHarness app(core_grab_function());
+        app.wait->set_stop_grace(200);
+        auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
+        field->setText(QString::fromStdString(site.httpBase()) +
+                       "/vidmora.com/view_video.php?viewkey=stall");
+        app.main->AddAdvToolButtonClick();
+        QVERIFY(app.main->grabbing());
+        auto* stop = app.wait->stopButton();
+        stop->click();
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(app.wait->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 5000);
+        QVERIFY(!app.wait->isVisible());
+        QVERIFY(stop->isEnabled());
+        QVERIFY(app.main->items().empty());
+        QCOMPARE(list(app)->rowCount(), 0);
+        QVERIFY(app.child<QToolButton>(QStringLiteral("AddAdvToolButton"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(DownloadListTest)
+#include "DownloadListTest.moc"
