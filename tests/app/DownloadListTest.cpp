@@ -8,6 +8,8 @@
 #include "support/DemoSite.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -399,6 +401,32 @@ private slots:
         QCOMPARE(app.main->items()[1].status, int(kStatusDownloading));
         QTRY_COMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].title, std::string("Harbour Lights"));
+    }
+
+    void startDownloadsWithTheCoreWorker() {
+        if (!core_download_function()) {
+            QSKIP("the download worker is not part of the core yet");
+        }
+        vidmora::test::DemoSite site;
+        AppHarness app(core_grab_function(), core_download_function());
+        app.main->FormActivate();
+        const QString folder = app.dir.filePath(QStringLiteral("videos"));
+        QVERIFY(QDir().mkpath(folder));
+        app.child<FolderEdit>(QStringLiteral("SaveAdvDirectoryEdit"))->setText(folder);
+        app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+            ->setText(QString::fromStdString(site.pageUrl("json-basic")));
+        app.main->AddAdvToolButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->items()[0].status, int(kStatusDone), 30000);
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("100%"));
+        QVERIFY(
+            QFileInfo(QDir(folder).filePath(QString::fromStdString(app.main->items()[0].filename)))
+                .size() > 0);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Remove Play Open"));
+        QVERIFY(app.presenter.messages.isEmpty());
     }
 
     void stopOnTheWaitWindowGivesTheGrabUp() {
