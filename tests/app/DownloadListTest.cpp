@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -262,6 +263,23 @@ private slots:
         run.release();
         QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
         QCOMPARE(app.main->items()[0].status, int(kStatusDone));
+    }
+
+    void exitStopsRunningWorkers() {
+        GatedRun run;
+        AppHarness app({}, run.function());
+        add_ready(*app.main, "one");
+        add_ready(*app.main, "two");
+        for (int row : {0, 1}) {
+            app.main->select_row(row);
+            app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        }
+        QTRY_COMPARE(run.started.load(), 2);
+        QSignalSpy quit(app.main.get(), &T_mainForm::quitRequested);
+        app.child<QToolButton>(QStringLiteral("ExitAdvToolButton"))->click();
+        // Both runs were asked to stop and have ended before the program may end.
+        QCOMPARE(app.main->running_workers(), std::size_t(0));
+        QVERIFY(quit.wait(2000));
     }
 
     void sinkMergesProgressButKeepsOrder() {
