@@ -55,15 +55,30 @@ DownloadProgress::Texts DownloadProgress::work(std::int64_t received) {
         total_ = received;
         counter_ = counter_ == 100 ? 1 : counter_ + 1;
         texts.progressText = show(std::to_string(counter_) + "%");
-        std::string size = FmtFileSize(total_);
-        if (size != shownSize_) {
-            shownSize_ = size;
-            texts.sizeText = std::move(size);
-        }
+        texts.sizeText = showSize(total_);
     } else if (totalSize_ > kSmallBody) {
         texts.progressText = show(PercentText(received, totalSize_));
     }
     return texts;
+}
+
+DownloadProgress::Texts DownloadProgress::segment(std::int64_t bytes, int segmentsDone,
+                                                  int segmentsTotal) {
+    Texts texts;
+    if (segmentsTotal > 0) {
+        texts.progressText = show(PercentText(segmentsDone, segmentsTotal));
+    }
+    texts.sizeText = showSize(bytes);
+    return texts;
+}
+
+std::optional<std::string> DownloadProgress::showSize(std::int64_t bytes) {
+    std::string size = FmtFileSize(bytes);
+    if (size == shownSize_) {
+        return std::nullopt;
+    }
+    shownSize_ = size;
+    return size;
 }
 
 std::optional<std::string> DownloadProgress::show(const std::string& progressText) {

@@ -27,6 +27,10 @@ public:
     // A progress event with the body bytes received so far in this transfer.
     Texts work(std::int64_t received);
 
+    // A playlist stream after each segment: the Size column shows the bytes so far, the
+    // Progress column the percentage of the segments done.
+    Texts segment(std::int64_t bytes, int segmentsDone, int segmentsTotal);
+
     // Records a Progress text set outside the transfer (for example "0%" before the
     // finishing stage); returns it when it differs from the text shown last.
     std::optional<std::string> show(const std::string& progressText);
@@ -40,6 +44,8 @@ private:
     int counter_ = 0;            // the counting display's number
     std::string shownProgress_;
     std::string shownSize_;
+
+    std::optional<std::string> showSize(std::int64_t bytes);
 };
 
 // "N%" for n of total bytes, rounded to the nearest whole number with halves going to

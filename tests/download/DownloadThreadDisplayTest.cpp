@@ -82,6 +82,18 @@ TEST(DownloadThreadDisplay, UnknownSizeCountsEventsAndShowsTheBytes) {
     EXPECT_EQ(shown[98], "2%");
 }
 
+TEST(DownloadThreadDisplay, PlaylistShowsBytesAndTheShareOfSegmentsDone) {
+    DownloadProgress progress(kSizePlaylist);
+    auto first = progress.segment(188000, 1, 8);
+    EXPECT_EQ(first.progressText, "12%");
+    EXPECT_EQ(first.sizeText, "184 Kb");
+    auto second = progress.segment(376000, 2, 8);
+    EXPECT_EQ(second.progressText, "25%");
+    EXPECT_EQ(second.sizeText, "367 Kb");
+    EXPECT_EQ(progress.segment(1500000, 8, 8).progressText, "100%");
+    EXPECT_FALSE(progress.segment(1500000, 8, 8).sizeText);
+}
+
 TEST(DownloadThreadDisplay, RefererOnlyForXHamsterByItsDomain) {
     struct Case {
         int server;

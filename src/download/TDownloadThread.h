@@ -1,0 +1,89 @@
+#pragma once
+
+#include "download/DownloadEvent.h"
+#include "download/DownloadProgress.h"
+#include "download/HttpClient.h"
+#include "intake/TItem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+namespace vidmora {
+
+// Downloads one entry for one run: fetches its stream into a new temporary file in its
+// save folder, runs the finishing stage (conversion and final names), and reports every
+// change of the entry and its row to `sink` as DownloadEvents keyed by the entry's
+// `thread_id`, which the caller sets to a key unique to this run. The last event of a
+// run has `finished` set. The worker owns a private copy of the entry and touches no
+// shared list.
+//
+// Outcomes: done (status 4, "100%"); stopped (status 1, "0%"); failed (status 1,
+// "Failed" and the reason in `error`), so that a failed transfer never looks like a
+// download that is still running and Start is offered again.
+class TDownloadThread {
+public:
+    // Told of the bytes of the transfer as they arrive (received, announced or -1) and
+    // once more with `done` when the body is complete; for displays that show speed.
+    // Runs on the worker's thread and must be cheap.
+    using TransferObserver =
+        std::function<void(std::int64_t received, std::int64_t announced, bool done)>;
+
+    TDownloadThread(TItem item, DownloadSink& sink, ProxySettings proxy = {},
+                    std::string caFile = {});
+    // Asks a running worker to stop and waits for it.
+    ~TDownloadThread();
+    TDownloadThread(const TDownloadThread&) = delete;
+    TDownloadThread& operator=(const TDownloadThread&) = delete;
+
+    // The converter the finishing stage runs; by default the one beside the program.
+    void setConverter(std::filesystem::path converter) { converter_ = std::move(converter); }
+    void setTransferObserver(TransferObserver observer) { observer_ = std::move(observer); }
+
+    // Runs Execute on the worker's own thread, below normal priority.
+    void start();
+    // Asks the run to end; the transfer in flight is aborted at once. Any thread.
+    void stop();
+    // Waits for the run to end.
+    void join();
+
+    std::uint32_t key() const { return item_.thread_id; }
+    // The worker's copy of the entry as the run left it; read it only after join().
+    const TItem& item() const { return item_; }
+
+    // The run's body; start() calls it on the worker's thread.
+    void Execute(std::stop_token stop);
+
+private:
+    void on_work_begin(std::int64_t announced);
+    void on_work(std::int64_t received);
+
+    void on_segment(std::int64_t bytes, int segmentsDone, int segmentsTotal);
+
+    // Creates the temporary file and lets `fetch` fill it; a failure removes it.
+    void receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch);
+    void fetchStream(std::FILE* file, std::stop_token stop);
+    void fetchPlaylist(std::FILE* file, std::stop_token stop);
+    void configure(HttpClient& client, std::stop_token stop);
+    void endDone();
+    void endStopped();
+    void endFailed(const std::string& message);
+    void post(DownloadEvent event);
+
+    TItem item_;
+    DownloadSink& sink_;
+    ProxySettings proxy_;
+    std::string caFile_;
+    std::optional<std::filesystem::path> converter_;
+    TransferObserver observer_;
+    DownloadProgress progress_;
+    std::int64_t received_ = 0;
+    std::jthread thread_;
+};
+
+} // namespace vidmora

@@ -1,0 +1,343 @@
+// The download worker against real servers: the demo site for streams and their faults,
+// a local server for the request headers, real files in a temporary folder.
+#include "download/DownloadThreadRecordingSink.h"
+#include "download/TDownloadThread.h"
+#include "support/DemoSite.h"
+#include "support/TempDir.h"
+#include "text/FmtFileSize.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace vidmora {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> ProgressTexts(const std::vector<DownloadEvent>& events) {
+    std::vector<std::string> texts;
+    for (const auto& event : events) {
+        if (event.progressText) {
+            texts.push_back(*event.progressText);
+        }
+    }
+    return texts;
+}
+
+// True when this process still has `path` open.
+bool IsOpenHere(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto wanted = std::filesystem::weakly_canonical(path, error);
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        if (std::filesystem::read_symlink(fd.path(), error) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The byte at offset o of the demo site's pattern stream is o modulo 251.
+bool IsPattern(const std::string& data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (static_cast<unsigned char>(data[i]) != i % 251) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every run reports under its own key, begins at 2 and ends with exactly one last event.
+void ExpectWellFormedRun(const std::vector<DownloadEvent>& events, std::uint32_t key) {
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().status, kStatusDownloading);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].key, key) << "event " << i;
+        EXPECT_EQ(events[i].finished, i + 1 == events.size()) << "event " << i;
+    }
+    EXPECT_TRUE(events.back().enableButtons);
+}
+
+class DownloadThreadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::DemoSite::Options options;
+        options.extraArgs = {"--stall-ms", "20000"};
+        site = new test::DemoSite(options);
+    }
+    static void TearDownTestSuite() {
+        delete site;
+        site = nullptr;
+    }
+
+    static std::string streamUrl(const std::string& key) {
+        return site->httpBase() + "/media/" + key + "/480.mp4";
+    }
+    static std::string bigUrl(std::size_t bytes) {
+        return site->httpBase() + "/big.bin?bytes=" + std::to_string(bytes);
+    }
+
+    TItem entry(const std::string& url, std::int64_t size, const std::string& name = "video") {
+        TItem item;
+        item.thread_id = ++lastKey;
+        item.url = url;
+        item.size = size;
+        item.server = 38;
+        item.saveto = dir.path().string();
+        item.title = name;
+        item.filename = name;
+        item.format = 0;
+        item.status = kStatusDownloading;
+        return item;
+    }
+
+    struct Result {
+        std::vector<DownloadEvent> events;
+        TItem item;
+    };
+    Result download(const TItem& item) {
+        test::RecordingSink sink;
+        TDownloadThread worker(item, sink);
+        worker.start();
+        worker.join();
+        return {sink.events(), worker.item()};
+    }
+
+    static test::DemoSite* site;
+    static inline std::uint32_t lastKey = 100;
+    test::TempDir dir;
+};
+
+test::DemoSite* DownloadThreadTest::site = nullptr;
+
+TEST_F(DownloadThreadTest, KnownSizeRisesToHundredAndEndsDoneWithTheServedBytes) {
+    const std::string url = streamUrl("json-basic");
+    HttpClient reference;
+    const std::string served = reference.get(url);
+    ASSERT_GT(served.size(), 10000u);
+
+    const Result run = download(entry(url, static_cast<std::int64_t>(served.size()), "Sunset"));
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    EXPECT_EQ(run.events.back().status, kStatusDone);
+    EXPECT_EQ(run.item.status, kStatusDone);
+
+    // "0%" at the start, rising percentages to "100%", "0%" for the finishing stage,
+    // "100%" at the end; during the transfer a text is posted only when it changes.
+    const auto texts = ProgressTexts(run.events);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts.front(), "0%");
+    EXPECT_EQ(texts.back(), "100%");
+    const auto zeroAgain = std::find(texts.begin() + 1, texts.end(), "0%");
+    ASSERT_NE(zeroAgain, texts.end());
+    EXPECT_EQ(*(zeroAgain - 1), "100%") << "the transfer ends at 100%";
+    int previous = 0;
+    for (auto text = texts.begin() + 1; text != zeroAgain; ++text) {
+        const int percent = std::stoi(*text);
+        EXPECT_GT(percent, previous) << *text;
+        previous = percent;
+    }
+
+    std::string tempName;
+    for (const auto& event : run.events) {
+        if (event.filenamet) {
+            tempName = *event.filenamet;
+        }
+        EXPECT_FALSE(event.sizeText) << "a known size keeps its Size text";
+    }
+    ASSERT_EQ(tempName.size(), 12u);
+    EXPECT_EQ(tempName.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), 8u);
+    EXPECT_EQ(run.item.filename, "Sunset.flv");
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Sunset.flv"});
+    EXPECT_TRUE(ReadFile(dir / "Sunset.flv") == served);
+}
+
+TEST_F(DownloadThreadTest, UnknownSizeCountsEventsAndShowsTheBytesReceived) {
+    const std::string url = streamUrl("stream-chunked");
+    HttpClient reference;
+    const std::string served = reference.get(url);
+
+    const Result run = download(entry(url, kSizeUnknown, "Tape"));
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    EXPECT_EQ(run.item.status, kStatusDone);
+    EXPECT_TRUE(ReadFile(dir / "Tape.flv") == served);
+
+    std::vector<std::string> counted;
+    std::vector<std::string> sizes;
+    for (const auto& event : run.events) {
+        if (event.sizeText) {
+            sizes.push_back(*event.sizeText);
+            ASSERT_TRUE(event.progressText) << "each step shows the bytes and the count";
+        }
+        if (event.progressText && !event.status && *event.progressText != "0%") {
+            counted.push_back(*event.progressText);
+        }
+    }
+    ASSERT_FALSE(counted.empty());
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        EXPECT_EQ(counted[i], std::to_string(i % 100 + 1) + "%");
+    }
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), FmtFileSize(static_cast<std::int64_t>(served.size())));
+}
+
+TEST_F(DownloadThreadTest, RedirectsAreFollowed) {
+    HttpClient reference;
+    const std::string served = reference.get(streamUrl("json-basic"));
+    const std::string url = streamUrl("stream-redirect");
+    const Result run = download(entry(url, static_cast<std::int64_t>(served.size()), "Detour"));
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    EXPECT_EQ(run.item.status, kStatusDone);
+    EXPECT_EQ(ReadFile(dir / "Detour.flv").size(), served.size());
+}
+
+// A failed transfer must not look like a download that runs for ever: the entry goes back
+// to 1 with "Failed" and the reason, and no partial file is left behind.
+TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReasonAndLeaveNoFile) {
+    struct Case {
+        std::string name;
+        std::string url;
+        std::string saveto;
+        std::string reason; // a piece of the message
+    };
+    const std::string folder = dir.path().string();
+    const std::vector<Case> cases = {
+        {"not found", streamUrl("stream-404"), folder, "404"},
+        {"server error", streamUrl("stream-500"), folder, "500"},
+        {"truncated body", streamUrl("stream-truncated"), folder, ""},
+        {"connection reset", streamUrl("stream-reset"), folder, ""},
+        {"connection refused", "http://127.0.0.1:1/video.flv", folder, ""},
+        {"missing save folder", streamUrl("json-basic"), folder + "/missing", "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TItem item = entry(c.url, 100000);
+        item.saveto = c.saveto;
+        const Result run = download(item);
+        ExpectWellFormedRun(run.events, item.thread_id);
+        const DownloadEvent& last = run.events.back();
+        EXPECT_EQ(last.status, kStatusReady);
+        EXPECT_EQ(last.progressText, "Failed");
+        ASSERT_TRUE(last.error);
+        EXPECT_FALSE(last.error->empty());
+        EXPECT_NE(last.error->find(c.reason), std::string::npos) << *last.error;
+        EXPECT_EQ(run.item.error, *last.error);
+        EXPECT_TRUE(FilesIn(dir.path()).empty());
+    }
+}
+
+TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
+    test::RecordingSink sink;
+    const TItem item = entry(streamUrl("stream-stall"), 400000);
+    TDownloadThread worker(item, sink);
+    worker.start();
+    // The stall begins after a quarter of the stream.
+    ASSERT_TRUE(sink.waitFor([](const DownloadEvent& e) { return e.filenamet.has_value(); }, 10s));
+    std::this_thread::sleep_for(500ms);
+    const auto stopped = Clock::now();
+    worker.stop();
+    ASSERT_TRUE(sink.waitFor([](const DownloadEvent& e) { return e.finished; }, 5s));
+    EXPECT_LT(Clock::now() - stopped, 2s);
+    worker.join();
+
+    const auto events = sink.events();
+    ExpectWellFormedRun(events, item.thread_id);
+    EXPECT_EQ(events.back().status, kStatusReady);
+    EXPECT_EQ(events.back().progressText, "0%");
+    EXPECT_FALSE(events.back().error);
+    // A stopped run keeps what arrived under its temporary name, closed.
+    const auto files = FilesIn(dir.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], worker.item().filenamet);
+    EXPECT_GT(std::filesystem::file_size(dir / files[0]), 0u);
+    EXPECT_FALSE(IsOpenHere(dir / files[0]));
+
+    // Started again, the entry gets a new run with a new key and a new temporary name.
+    TItem again = item;
+    again.thread_id = ++lastKey;
+    again.url = bigUrl(200000);
+    again.size = 200000;
+    const Result second = download(again);
+    ExpectWellFormedRun(second.events, again.thread_id);
+    EXPECT_EQ(second.item.status, kStatusDone);
+    EXPECT_NE(second.item.filenamet, worker.item().filenamet);
+}
+
+TEST_F(DownloadThreadTest, EightDownloadsAtOnceIntoOneFolder) {
+    constexpr int kCount = 8;
+    test::RecordingSink sink;
+    std::vector<std::unique_ptr<TDownloadThread>> workers;
+    std::vector<TItem> items;
+    for (int i = 0; i < kCount; ++i) {
+        const std::size_t bytes = 2'000'000 + static_cast<std::size_t>(i) * 4099;
+        items.push_back(
+            entry(bigUrl(bytes), static_cast<std::int64_t>(bytes), "video" + std::to_string(i)));
+        workers.push_back(std::make_unique<TDownloadThread>(items.back(), sink));
+    }
+    for (auto& worker : workers) {
+        worker->start();
+    }
+    std::set<std::string> tempNames;
+    for (int i = 0; i < kCount; ++i) {
+        workers[i]->join();
+        EXPECT_EQ(workers[i]->item().status, kStatusDone) << workers[i]->item().error;
+        tempNames.insert(workers[i]->item().filenamet);
+        const std::string data = ReadFile(dir / ("video" + std::to_string(i) + ".flv"));
+        EXPECT_EQ(data.size(), static_cast<std::size_t>(items[i].size));
+        EXPECT_TRUE(IsPattern(data)) << i;
+    }
+    EXPECT_EQ(tempNames.size(), static_cast<std::size_t>(kCount));
+    EXPECT_EQ(FilesIn(dir.path()).size(), static_cast<std::size_t>(kCount));
+    int finished = 0;
+    for (const auto& event : sink.events()) {
+        finished += event.finished ? 1 : 0;
+    }
+    EXPECT_EQ(finished, kCount);
+}
+
+TEST_F(DownloadThreadTest, AFullDiskFailsTheRunAndRemovesThePartialFile) {
+    // A file size limit makes the writes fail as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1'000'000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Result run = download(entry(bigUrl(3'000'000), 3'000'000));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    EXPECT_EQ(run.events.back().progressText, "Failed");
+    EXPECT_NE(run.item.error.find("write"), std::string::npos) << run.item.error;
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+} // namespace
+} // namespace vidmora
