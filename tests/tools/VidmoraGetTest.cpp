@@ -1,0 +1,218 @@
+// vidmora-get as a user runs it: a real process against the demo site, real files, the
+// real converter.
+#include "support/DemoSite.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vidmora {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The last non-empty line of a text.
+std::string LastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    const auto newline = text.rfind('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+// One run of vidmora-get with its output captured in files of `folder`.
+class GetProcess {
+public:
+    GetProcess(const fs::path& folder, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {})
+        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+        std::vector<std::string> argv{std::string(VIDMORA_BIN_DIR) + "/vidmora-get"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& argument : argv) {
+            args.push_back(argument.data());
+        }
+        args.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        if (env.empty()) {
+            for (char** entry = environ; *entry != nullptr; ++entry) {
+                env.emplace_back(*entry);
+            }
+        }
+        std::vector<char*> envp;
+        for (auto& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const int error = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) {
+            throw std::runtime_error("cannot start vidmora-get");
+        }
+    }
+    ~GetProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void signal(int number) { kill(pid_, number); }
+
+    // The exit code, or -1 when the run did not end within `limit`.
+    int wait(std::chrono::seconds limit = 60s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string out() const { return ReadFile(out_); }
+    std::string err() const { return ReadFile(err_); }
+
+private:
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+class VidmoraGetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::DemoSite::Options options;
+        options.extraArgs = {"--stall-ms", "20000"};
+        site = new test::DemoSite(options);
+    }
+    static void TearDownTestSuite() {
+        delete site;
+        site = nullptr;
+    }
+
+    static test::DemoSite* site;
+    test::TempDir logs;
+    test::TempDir saveTo;
+};
+
+test::DemoSite* VidmoraGetTest::site = nullptr;
+
+TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {}, {"--format", "11", "x"}, {"--save-to"}, {"--bogus", "x"}, {"a", "b"}}) {
+        GetProcess get(logs.path(), arguments);
+        EXPECT_EQ(get.wait(), 2);
+        EXPECT_NE(get.err().find("Usage: vidmora-get"), std::string::npos) << get.err();
+        EXPECT_EQ(get.out(), "");
+    }
+}
+
+TEST_F(VidmoraGetTest, RefusedLinksPrintTheIntakeMessages) {
+    struct Case {
+        std::string link;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"http://www.youtube.com/watch?v=abc", {"No video to download or link already in list"}},
+        {"http://www.vidmora.com/watch?x=1",
+         {"Invalid link. Example: ", "No video to download or link already in list"}},
+        {"not a link at all", {"No video to download or link already in list"}},
+    };
+    for (const Case& c : cases) {
+        GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), c.link});
+        EXPECT_EQ(get.wait(), 1) << c.link;
+        std::size_t from = 0;
+        for (const auto& message : c.messages) {
+            from = get.err().find(message, from);
+            EXPECT_NE(from, std::string::npos) << c.link << ": " << get.err();
+        }
+        EXPECT_EQ(get.out(), "");
+    }
+}
+
+TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
+    const std::string url = site->httpBase() + "/big.bin?bytes=3000000";
+    GetProcess get(logs.path(),
+                   {"--save-to", saveTo.path().string(), "--stream-url", url, "Pattern"});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    const fs::path file = saveTo / "Pattern.flv";
+    EXPECT_EQ(LastLine(get.out()), file.string());
+    const std::string data = ReadFile(file);
+    ASSERT_EQ(data.size(), 3000000u);
+    bool pattern = true;
+    for (std::size_t i = 0; i < data.size() && pattern; ++i) {
+        pattern = static_cast<unsigned char>(data[i]) == i % 251;
+    }
+    EXPECT_TRUE(pattern);
+    // Not a terminal: plain progress lines, no bar redrawn with carriage returns.
+    EXPECT_EQ(get.err().find('\r'), std::string::npos);
+}
+
+TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
+    const std::string url = site->httpBase() + "/media/stream-truncated/480.mp4";
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stream-url", url, "Cut"});
+    EXPECT_EQ(get.wait(), 1);
+    EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
+    EXPECT_EQ(get.out(), "");
+    EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
+TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
+    const std::string url = site->httpBase() + "/media/stream-stall/480.mp4";
+    GetProcess get(logs.path(),
+                   {"--save-to", saveTo.path().string(), "--stream-url", url, "Frozen"});
+    // Wait until the transfer runs (its temporary file exists), then press Ctrl-C.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (fs::is_empty(saveTo.path()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto interrupted = std::chrono::steady_clock::now();
+    get.signal(SIGINT);
+    EXPECT_EQ(get.wait(10s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 3s);
+    EXPECT_NE(get.err().find("Stopped"), std::string::npos) << get.err();
+    EXPECT_EQ(get.out(), "");
+}
+
+TEST_F(VidmoraGetTest, SavesIntoTheDocumentsFolderByDefault) {
+    const std::string url = site->httpBase() + "/big.bin?bytes=100000";
+    GetProcess get(logs.path(), {"--stream-url", url, "Home"},
+                   {"HOME=" + saveTo.path().string(), "PATH=/usr/bin:/bin"});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Documents" / "Home.flv").string());
+    EXPECT_EQ(fs::file_size(saveTo / "Documents" / "Home.flv"), 100000u);
+}
+
+} // namespace
+} // namespace vidmora

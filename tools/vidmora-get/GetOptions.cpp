@@ -1,0 +1,74 @@
+#include "GetOptions.h"
+
+#include <stdexcept>
+
+namespace vidmora::get {
+
+namespace {
+
+constexpr int kLastFormat = 10;
+
+int ParseFormat(const std::string& text) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument("--format takes a number from 0 to 10, not \"" + text + "\"");
+    }
+    int format = std::stoi(text);
+    if (format > kLastFormat) {
+        throw std::invalid_argument("--format takes a number from 0 to 10, not \"" + text + "\"");
+    }
+    return format;
+}
+
+} // namespace
+
+std::string GetUsage() {
+    return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE] LINK\n"
+           "\n"
+           "Downloads the video of a primary-site page into DIR (default: the documents\n"
+           "folder) and prints the path of the final file.\n"
+           "\n"
+           "  --save-to DIR   folder for the video; created when missing\n"
+           "  --format INDEX  output format, the Save As index: 0 FLV (not converted),\n"
+           "                  1 AVI, 2 MPEG, 3 WMV (converted), 4-10 kept as downloaded\n"
+           "  --hq            download the high-quality stream when the page has one\n"
+           "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n";
+}
+
+GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
+    GetOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument(argument + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--save-to") {
+            options.saveTo = value();
+        } else if (argument == "--format") {
+            options.format = ParseFormat(value());
+        } else if (argument == "--hq") {
+            options.hq = true;
+        } else if (argument == "--ca-file") {
+            options.caFile = value();
+        } else if (argument == "--stream-url") {
+            options.streamUrl = value();
+        } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
+            throw std::invalid_argument("unknown option " + argument);
+        } else if (!options.link.empty()) {
+            throw std::invalid_argument("only one link, please");
+        } else {
+            options.link = argument;
+        }
+    }
+    if (!options.help && options.link.empty() && options.streamUrl.empty()) {
+        throw std::invalid_argument("no link given");
+    }
+    return options;
+}
+
+} // namespace vidmora::get

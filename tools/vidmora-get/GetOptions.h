@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vidmora::get {
+
+// What the command line asks for.
+struct GetOptions {
+    std::string link;
+    std::filesystem::path saveTo; // empty: the documents folder
+    int format = 0;               // the Save As index, 0 to 10
+    bool hq = false;              // download the high-quality stream when the page has one
+    std::string caFile;           // extra trust anchors for HTTPS (PEM)
+    // Hidden, for tests and diagnosis: download this stream address directly, without
+    // link intake or page grab; `link` then only names the file.
+    std::string streamUrl;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. Throws std::invalid_argument with a
+// message for the user when they do not fit the usage.
+GetOptions ParseGetOptions(const std::vector<std::string>& arguments);
+
+// The usage text, ending with a line break.
+std::string GetUsage();
+
+} // namespace vidmora::get

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+namespace vidmora::get {
+
+// Shows how a download goes on stderr: on a terminal one bar line redrawn in place
+// (percentage, size, speed, time left); otherwise plain lines, at most about one a
+// second, so that logs stay readable.
+class ProgressDisplay {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ProgressDisplay(std::FILE* out, bool terminal, bool converts);
+
+    // The transfer's bytes; called on the worker's thread.
+    void transfer(std::int64_t received, std::int64_t announced, bool done);
+    // The row's Progress text, which shows the conversion's percentage after the transfer.
+    void progressText(const std::string& text) { progressText_ = text; }
+
+    // Draws the current state when it is due (or at once with `force`).
+    void refresh(bool force = false);
+    // Ends the bar line so that other output starts on a line of its own.
+    void clearLine();
+
+    // The text of the progress line for the current state (no line break).
+    std::string line(Clock::time_point now);
+
+private:
+    double bytesPerSecond(Clock::time_point now, std::int64_t received);
+
+    std::FILE* out_;
+    bool terminal_;
+    bool converts_;
+    std::atomic<std::int64_t> received_{0};
+    std::atomic<std::int64_t> announced_{-1};
+    std::atomic<bool> transferDone_{false};
+    std::string progressText_;
+    std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
+    Clock::time_point lastDrawn_{};
+    std::string lastLine_;
+    bool lineOpen_ = false;
+};
+
+} // namespace vidmora::get

@@ -1,0 +1,61 @@
+#include "RunDownload.h"
+
+#include "EventQueue.h"
+#include "ProgressDisplay.h"
+#include "StopSignal.h"
+#include "Terminal.h"
+#include "download/TDownloadThread.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace vidmora::get {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+bool Converts(int format) {
+    return format >= 1 && format <= 3;
+}
+
+} // namespace
+
+DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
+    EventQueue queue;
+    ProgressDisplay display(stderr, IsTerminal(stderr), Converts(item.format));
+    TDownloadThread worker(item, queue, ProxySettings{}, options.caFile);
+    worker.setTransferObserver(
+        [&display](std::int64_t received, std::int64_t announced, bool done) {
+            display.transfer(received, announced, done);
+        });
+    worker.start();
+
+    DownloadOutcome outcome;
+    bool finished = false;
+    while (!finished) {
+        for (const DownloadEvent& event : queue.take(kPollInterval)) {
+            if (event.message) {
+                display.clearLine();
+                std::fprintf(stderr, "%s\n", event.message->c_str());
+            }
+            if (event.progressText) {
+                display.progressText(*event.progressText);
+            }
+            finished = finished || event.finished;
+        }
+        if (StopSignalled() && !outcome.stopped) {
+            outcome.stopped = true;
+            worker.stop();
+        }
+        if (!finished) {
+            display.refresh();
+        }
+    }
+    display.clearLine();
+    worker.join();
+    outcome.item = worker.item();
+    return outcome;
+}
+
+} // namespace vidmora::get
