@@ -321,6 +321,38 @@ TEST_F(DownloadThreadTest, EightDownloadsAtOnceIntoOneFolder) {
     EXPECT_EQ(finished, kCount);
 }
 
+TEST_F(DownloadThreadTest, PlaylistStreamsAreFetchedSegmentBySegment) {
+    const std::string url = site->httpBase() + "/hls/hls-ts/media-480.m3u8";
+    const Result run = download(entry(url, kSizePlaylist, "Canal"));
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    ASSERT_EQ(run.item.status, kStatusDone) << run.item.error;
+    const std::string data = ReadFile(dir / "Canal.flv");
+    ASSERT_GT(data.size(), 188u * 10);
+    EXPECT_EQ(data[0], 0x47) << "an MPEG-TS stream";
+
+    // Size: the bytes so far; Progress: the share of the segments done, up to "100%".
+    std::vector<std::string> sizes;
+    for (const auto& event : run.events) {
+        if (event.sizeText) {
+            sizes.push_back(*event.sizeText);
+        }
+    }
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), FmtFileSize(static_cast<std::int64_t>(data.size())));
+    const auto texts = ProgressTexts(run.events);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "25%"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "100%"), texts.end());
+}
+
+TEST_F(DownloadThreadTest, RefusedPlaylistFailsWithTheReason) {
+    const std::string url = site->httpBase() + "/hls/hls-live/media-480.m3u8";
+    const Result run = download(entry(url, kSizePlaylist));
+    ExpectWellFormedRun(run.events, run.item.thread_id);
+    EXPECT_EQ(run.events.back().progressText, "Failed");
+    EXPECT_FALSE(run.item.error.empty());
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
 TEST_F(DownloadThreadTest, AFullDiskFailsTheRunAndRemovesThePartialFile) {
     // A file size limit makes the writes fail as a full disk would.
     rlimit saved{};

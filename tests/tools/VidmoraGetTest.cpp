@@ -178,6 +178,19 @@ TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
     EXPECT_EQ(get.err().find('\r'), std::string::npos);
 }
 
+TEST_F(VidmoraGetTest, AviFormatConvertsWithTheRealConverter) {
+    const std::string url = site->httpBase() + "/media/json-basic/480.mp4";
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--format", "1",
+                                 "--stream-url", url, "Sunset"});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Sunset.avi").string());
+    const std::string avi = ReadFile(saveTo / "Sunset.avi");
+    ASSERT_GT(avi.size(), 1000u);
+    EXPECT_EQ(avi.substr(0, 4), "RIFF");
+    EXPECT_EQ(avi.substr(8, 4), "AVI ");
+    EXPECT_TRUE(fs::exists(saveTo / "Sunset.flv")) << "the download stays beside it";
+}
+
 TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
     const std::string url = site->httpBase() + "/media/stream-truncated/480.mp4";
     GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stream-url", url, "Cut"});
