@@ -103,13 +103,10 @@ private:
 class CountingSink : public vidmora::DownloadSink {
 public:
     void post(vidmora::DownloadEvent event) override {
+        (void)event;
         ++events;
-        if (event.status && *event.status != vidmora::kStatusDone && event.finished) {
-            ++failures;
-        }
     }
     std::atomic<long> events{0};
-    std::atomic<int> failures{0};
 };
 
 // Samples this process's resident memory while a run goes on.
@@ -154,9 +151,15 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Downloads every address with one worker each, all at once; returns the seconds taken.
-double RunWorkers(const std::vector<std::string>& urls, std::uint64_t bytes, const fs::path& folder,
-                  CountingSink& sink) {
+struct WorkerTimes {
+    double transfer = 0; // until the last body byte was written
+    double run = 0;      // until the last run ended (finishing stage included)
+};
+
+// Downloads every address with one worker each, all at once.
+WorkerTimes RunWorkers(const std::vector<std::string>& urls, std::uint64_t bytes,
+                       const fs::path& folder, CountingSink& sink) {
+    std::atomic<std::int64_t> lastTransferEndNs{0};
     std::vector<std::unique_ptr<vidmora::TDownloadThread>> workers;
     for (std::size_t i = 0; i < urls.size(); ++i) {
         vidmora::TItem item;
@@ -167,6 +170,14 @@ double RunWorkers(const std::vector<std::string>& urls, std::uint64_t bytes, con
         item.filename = "worker" + std::to_string(i);
         item.format = 0;
         workers.push_back(std::make_unique<vidmora::TDownloadThread>(item, sink));
+        workers.back()->setTransferObserver([&](std::int64_t, std::int64_t, bool done) {
+            if (done) {
+                const std::int64_t now = Clock::now().time_since_epoch().count();
+                std::int64_t seen = lastTransferEndNs;
+                while (now > seen && !lastTransferEndNs.compare_exchange_weak(seen, now)) {
+                }
+            }
+        });
     }
     const auto start = Clock::now();
     for (auto& worker : workers) {
@@ -175,13 +186,17 @@ double RunWorkers(const std::vector<std::string>& urls, std::uint64_t bytes, con
     for (auto& worker : workers) {
         worker->join();
     }
-    const double seconds = Seconds(start);
+    WorkerTimes times;
+    times.run = Seconds(start);
+    times.transfer = std::chrono::duration<double>(
+                         Clock::time_point(Clock::duration(lastTransferEndNs.load())) - start)
+                         .count();
     for (auto& worker : workers) {
         if (worker->item().status != vidmora::kStatusDone) {
             throw std::runtime_error("worker failed: " + worker->item().error);
         }
     }
-    return seconds;
+    return times;
 }
 
 double RunCurls(const std::vector<std::string>& urls, const fs::path& folder) {
@@ -207,6 +222,13 @@ void ClearFolder(const fs::path& folder) {
 
 double MiBps(std::uint64_t bytes, double seconds) {
     return static_cast<double>(bytes) / kMiB / seconds;
+}
+
+void PrintWorker(const char* name, std::uint64_t bytes, const WorkerTimes& times, long events) {
+    std::printf("  %-8s transfer: %7.2f s  %8.1f MiB/s  (%ld events)\n", name, times.transfer,
+                MiBps(bytes, times.transfer), events);
+    std::printf("  %-8s whole run:%7.2f s  (finishing stage: 500 ms pause and rename)\n", name,
+                times.run);
 }
 
 } // namespace
@@ -236,38 +258,42 @@ int main(int argc, char** argv) {
         }
         const std::uint64_t total = each * kParallel;
         CountingSink sink;
-        const double workerSeconds = RunWorkers(urls, each, folder, sink);
+        const WorkerTimes workers = RunWorkers(urls, each, folder, sink);
         ClearFolder(folder);
         const double curlSeconds = RunCurls(urls, folder);
         ClearFolder(folder);
         std::printf("%d parallel downloads of %llu MiB (%llu MiB in all)\n", kParallel,
                     static_cast<unsigned long long>(parallelMiB),
                     static_cast<unsigned long long>(total / kMiB));
-        std::printf("  workers: %7.2f s  %8.1f MiB/s  (%ld events)\n", workerSeconds,
-                    MiBps(total, workerSeconds), sink.events.load());
-        std::printf("  curl:    %7.2f s  %8.1f MiB/s\n", curlSeconds, MiBps(total, curlSeconds));
-        std::printf("  ratio workers/curl throughput: %.2f\n", curlSeconds / workerSeconds);
+        PrintWorker("workers", total, workers, sink.events);
+        std::printf("  curl:              %7.2f s  %8.1f MiB/s\n", curlSeconds,
+                    MiBps(total, curlSeconds));
+        std::printf("  ratio workers/curl throughput (transfer): %.2f\n",
+                    curlSeconds / workers.transfer);
 
-        // One large download through the whole worker path.
-        const std::uint64_t single = singleMiB * kMiB;
-        const std::vector<std::string> one{site.big(single)};
-        CountingSink singleSink;
-        double singleWorker = 0;
-        long growth = 0;
-        {
-            PeakMemory memory;
-            singleWorker = RunWorkers(one, single, folder, singleSink);
-            growth = memory.growthKiB();
+        // One large download through the whole worker path, and one an eighth of its size
+        // to show that the worker's memory does not grow with the file.
+        for (const std::uint64_t mib : {singleMiB / 8, singleMiB}) {
+            const std::uint64_t single = mib * kMiB;
+            const std::vector<std::string> one{site.big(single)};
+            CountingSink singleSink;
+            WorkerTimes worker;
+            long growth = 0;
+            {
+                PeakMemory memory;
+                worker = RunWorkers(one, single, folder, singleSink);
+                growth = memory.growthKiB();
+            }
+            ClearFolder(folder);
+            const double curl = RunCurls(one, folder);
+            ClearFolder(folder);
+            std::printf("one download of %llu MiB\n", static_cast<unsigned long long>(mib));
+            PrintWorker("worker", single, worker, singleSink.events);
+            std::printf("  curl:              %7.2f s  %8.1f MiB/s\n", curl, MiBps(single, curl));
+            std::printf("  ratio worker/curl throughput (transfer): %.2f\n",
+                        curl / worker.transfer);
+            std::printf("  worker peak memory growth during the run: %ld KiB\n", growth);
         }
-        ClearFolder(folder);
-        const double singleCurl = RunCurls(one, folder);
-        ClearFolder(folder);
-        std::printf("one download of %llu MiB\n", static_cast<unsigned long long>(singleMiB));
-        std::printf("  worker:  %7.2f s  %8.1f MiB/s  (%ld events)\n", singleWorker,
-                    MiBps(single, singleWorker), singleSink.events.load());
-        std::printf("  curl:    %7.2f s  %8.1f MiB/s\n", singleCurl, MiBps(single, singleCurl));
-        std::printf("  ratio worker/curl throughput: %.2f\n", singleCurl / singleWorker);
-        std::printf("  worker peak memory growth during the run: %ld KiB\n", growth);
         fs::remove_all(folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_parallel_downloads: %s\n", error.what());
