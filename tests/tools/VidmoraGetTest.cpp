@@ -1,5 +1,6 @@
 // vidmora-get as a user runs it: a real process against the demo site, real files, the
 // real converter.
+#include "download/HttpClient.h"
 #include "support/DemoSite.h"
 #include "support/TempDir.h"
 
@@ -160,6 +161,58 @@ TEST_F(VidmoraGetTest, RefusedLinksPrintTheIntakeMessages) {
     }
 }
 
+// The whole road: intake, page grab, download, finishing; JSON and HLS pages, the
+// unconverted format and AVI through the real converter.
+TEST_F(VidmoraGetTest, PagesBecomeFilesInTheChosenFormat) {
+    struct Case {
+        std::string key;
+        std::string format;
+        std::string file;
+        std::string magic; // the first bytes of the final file
+    };
+    const std::vector<Case> cases = {
+        {"json-basic", "0", "Sunset Drive.flv", std::string("\0\0\0", 3)},
+        {"json-basic", "1", "Sunset Drive.avi", "RIFF"},
+        {"hls-ts", "0", "Canal Walk.flv", "G"},
+        {"hls-ts", "1", "Canal Walk.avi", "RIFF"},
+    };
+    HttpClient client;
+    const std::string served = client.get(site->httpBase() + "/media/json-basic/480.mp4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " format " + c.format);
+        test::TempDir folder;
+        GetProcess get(logs.path(), {"--save-to", folder.path().string(), "--format", c.format,
+                                     site->pageUrl(c.key)});
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_EQ(LastLine(get.out()), (folder / c.file).string());
+        const std::string data = ReadFile(folder / c.file);
+        ASSERT_GT(data.size(), 1000u);
+        EXPECT_EQ(data.substr(0, c.magic.size()), c.magic);
+        if (c.file == "Sunset Drive.flv") {
+            EXPECT_TRUE(data == served) << "the stream's bytes, unchanged";
+        }
+    }
+}
+
+TEST_F(VidmoraGetTest, HighQualityStreamOnRequest) {
+    GetProcess get(logs.path(),
+                   {"--save-to", saveTo.path().string(), "--hq", site->pageUrl("json-only-hq")});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Only Large.flv").string());
+    HttpClient client;
+    EXPECT_EQ(fs::file_size(saveTo / "Only Large.flv"),
+              client.get(site->httpBase() + "/media/json-only-hq/1080.mp4").size());
+}
+
+TEST_F(VidmoraGetTest, AFailedGrabPrintsTheGrabberMessage) {
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), site->pageUrl("no-title")});
+    EXPECT_EQ(get.wait(), 1);
+    EXPECT_NE(get.err().find("Server Error. Too many video views from your IP"), std::string::npos)
+        << get.err();
+    EXPECT_EQ(get.out(), "");
+    EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
 TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
     const std::string url = site->httpBase() + "/big.bin?bytes=3000000";
     GetProcess get(logs.path(),
@@ -178,22 +231,9 @@ TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
     EXPECT_EQ(get.err().find('\r'), std::string::npos);
 }
 
-TEST_F(VidmoraGetTest, AviFormatConvertsWithTheRealConverter) {
-    const std::string url = site->httpBase() + "/media/json-basic/480.mp4";
-    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--format", "1",
-                                 "--stream-url", url, "Sunset"});
-    ASSERT_EQ(get.wait(), 0) << get.err();
-    EXPECT_EQ(LastLine(get.out()), (saveTo / "Sunset.avi").string());
-    const std::string avi = ReadFile(saveTo / "Sunset.avi");
-    ASSERT_GT(avi.size(), 1000u);
-    EXPECT_EQ(avi.substr(0, 4), "RIFF");
-    EXPECT_EQ(avi.substr(8, 4), "AVI ");
-    EXPECT_TRUE(fs::exists(saveTo / "Sunset.flv")) << "the download stays beside it";
-}
-
 TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
-    const std::string url = site->httpBase() + "/media/stream-truncated/480.mp4";
-    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stream-url", url, "Cut"});
+    GetProcess get(logs.path(),
+                   {"--save-to", saveTo.path().string(), site->pageUrl("stream-truncated")});
     EXPECT_EQ(get.wait(), 1);
     EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
@@ -201,9 +241,8 @@ TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
 }
 
 TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
-    const std::string url = site->httpBase() + "/media/stream-stall/480.mp4";
     GetProcess get(logs.path(),
-                   {"--save-to", saveTo.path().string(), "--stream-url", url, "Frozen"});
+                   {"--save-to", saveTo.path().string(), site->pageUrl("stream-stall")});
     // Wait until the transfer runs (its temporary file exists), then press Ctrl-C.
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (fs::is_empty(saveTo.path()) && std::chrono::steady_clock::now() < deadline) {

@@ -1,11 +1,16 @@
 #include "EntryFromLink.h"
 
+#include "StopSignal.h"
 #include "download/HttpClient.h"
 #include "download/set_proxy.h"
-#include "intake/CleanTitle.h"
+#include "grab/GrabReporter.h"
+#include "grab/TVidmoraGrabThread.h"
 #include "intake/LinkIntake.h"
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace vidmora::get {
 
@@ -19,8 +24,6 @@ std::optional<TItem> DirectEntry(const GetOptions& options) {
     item.link = options.link.empty() ? options.streamUrl : options.link;
     item.url = options.streamUrl;
     item.title = options.link.empty() ? "video" : options.link;
-    item.filename = item.title;
-    item.status = kStatusReady;
     if (item.url.find(".m3u8") != std::string::npos) {
         item.size = kSizePlaylist;
         return item;
@@ -39,12 +42,40 @@ std::optional<TItem> DirectEntry(const GetOptions& options) {
     return item;
 }
 
-// Fills the entry from its page, as the grabber does for Add; false when it failed.
-bool GrabPage(TItem& item, const GetOptions& options) {
-    (void)item;
-    (void)options;
-    std::fprintf(stderr, "Page grabbing is not available yet\n");
-    return false;
+// The grabber's message boxes, as lines on stderr.
+class StderrReporter : public GrabReporter {
+public:
+    void showError(const std::string& caption, const std::string& text) override {
+        // The box's "\r\n" becomes a plain line break.
+        std::string lines;
+        for (char c : text) {
+            if (c != '\r') {
+                lines += c;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), lines.c_str());
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// Fills the entry from its page, as the grabber does for Add. Ctrl-C gives the grab up.
+TItem GrabPage(const TItem& item, const GetOptions& options) {
+    StderrReporter reporter;
+    GrabOptions grabOptions;
+    grabOptions.caFile = options.caFile;
+    TVidmoraGrabThread grab(item, grabOptions, reporter);
+    grab.Start();
+    while (!grab.Finished()) {
+        if (StopSignalled()) {
+            grab.Abort();
+            return TItem{};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return grab.Result();
 }
 
 // Takes the high-quality stream when asked and the page has one.
@@ -77,12 +108,10 @@ std::optional<TItem> EntryFromLink(const GetOptions& options) {
     item.enabled = 1;
     item.link = decision.linkText;
     item.server = decision.serviceCode;
-    if (!GrabPage(item, options) || item.title.empty()) {
-        return std::nullopt;
+    item = GrabPage(item, options);
+    if (item.title.empty()) {
+        return std::nullopt; // the grabber has said why, or the run was interrupted
     }
-    item.title = CleanTitle(item.title);
-    item.filename = item.title;
-    item.status = kStatusReady;
     ChooseQuality(item, options.hq);
     return item;
 }

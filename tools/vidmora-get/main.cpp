@@ -4,6 +4,7 @@
 #include "GetOptions.h"
 #include "RunDownload.h"
 #include "StopSignal.h"
+#include "intake/MakeEntryReady.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,12 +32,12 @@ int Run(const vidmora::get::GetOptions& options) {
         return Fail("no documents folder; name one with --save-to");
     }
     std::optional<vidmora::TItem> entry = EntryFromLink(options);
-    if (!entry) {
-        return kExitFailed; // the reasons are printed already
-    }
     if (StopSignalled()) {
         std::fprintf(stderr, "Stopped\n");
         return kExitStopped;
+    }
+    if (!entry) {
+        return kExitFailed; // the reasons are printed already
     }
     std::error_code error;
     std::filesystem::create_directories(saveTo, error);
@@ -44,8 +45,7 @@ int Run(const vidmora::get::GetOptions& options) {
         return Fail("cannot create " + saveTo.string() + ": " + error.message());
     }
 
-    entry->saveto = saveTo.string();
-    entry->format = options.format;
+    vidmora::MakeEntryReady(*entry, options.format, saveTo.string());
     entry->thread_id = 1;
 
     DownloadOutcome outcome = RunDownload(*entry, options);
