@@ -30,14 +30,14 @@ TDownloadThread::~TDownloadThread() {
 }
 
 void TDownloadThread::start() {
-    thread_ = std::jthread([this](std::stop_token stop) {
+    thread_ = std::jthread([this] {
         LowerCurrentThreadPriority();
-        Execute(std::move(stop));
+        Execute(stop_.get_token());
     });
 }
 
 void TDownloadThread::stop() {
-    thread_.request_stop();
+    stop_.request_stop();
 }
 
 void TDownloadThread::join() {
@@ -105,8 +105,9 @@ void TDownloadThread::receive(std::stop_token stop, const std::function<void(std
         file.close();
     } catch (...) {
         // A failed transfer leaves nothing usable: no later run resumes it and no entry
-        // refers to it, so the partial file goes. A stopped run keeps what arrived.
-        if (!stop.stop_requested()) {
+        // refers to it, so the partial file goes. A stopped run keeps what arrived (it
+        // may be watched as far as it goes); an empty file is no use to anyone.
+        if (!stop.stop_requested() || received_ == 0) {
             file.remove();
         }
         throw;

@@ -47,7 +47,8 @@ public:
 
     // Runs Execute on the worker's own thread, below normal priority.
     void start();
-    // Asks the run to end; the transfer in flight is aborted at once. Any thread.
+    // Asks the run to end; the transfer in flight is aborted at once. Any thread, also
+    // before start().
     void stop();
     // Waits for the run to end.
     void join();
@@ -83,6 +84,8 @@ private:
     TransferObserver observer_;
     DownloadProgress progress_;
     std::int64_t received_ = 0;
+    // Owned here rather than by the thread, so that a stop before start() holds too.
+    std::stop_source stop_;
     std::jthread thread_;
 };
 

@@ -289,6 +289,39 @@ TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
     EXPECT_NE(second.item.filenamet, worker.item().filenamet);
 }
 
+TEST_F(DownloadThreadTest, StopBeforeAnyDataLeavesNoEmptyFile) {
+    test::RecordingSink sink;
+    TDownloadThread worker(entry(bigUrl(1000000), 1000000), sink);
+    worker.stop();
+    worker.start();
+    worker.join();
+    const auto events = sink.events();
+    ExpectWellFormedRun(events, worker.key());
+    EXPECT_EQ(events.back().status, kStatusReady);
+    EXPECT_EQ(events.back().progressText, "0%");
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+TEST_F(DownloadThreadTest, HttpsWithTheSiteCaAndTlsFailureWithout) {
+    test::DemoSite::Options options;
+    options.https = true;
+    test::DemoSite secure(options);
+    const std::string url = secure.httpsBase() + "/big.bin?bytes=300000";
+
+    test::RecordingSink sink;
+    TDownloadThread trusted(entry(url, 300000, "secure"), sink, {}, secure.caFile().string());
+    trusted.start();
+    trusted.join();
+    EXPECT_EQ(trusted.item().status, kStatusDone) << trusted.item().error;
+    EXPECT_TRUE(IsPattern(ReadFile(dir / "secure.flv")));
+
+    const Result refused = download(entry(url, 300000, "refused"));
+    ExpectWellFormedRun(refused.events, refused.item.thread_id);
+    EXPECT_EQ(refused.events.back().progressText, "Failed");
+    EXPECT_FALSE(refused.item.error.empty());
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"secure.flv"});
+}
+
 TEST_F(DownloadThreadTest, EightDownloadsAtOnceIntoOneFolder) {
     constexpr int kCount = 8;
     test::RecordingSink sink;
