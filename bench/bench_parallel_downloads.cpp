@@ -116,7 +116,11 @@ public:
     ~PeakMemory() { stopSampling(); }
     long growthKiB() {
         stopSampling();
-        return peak_ - base_;
+        return std::max(0L, peak_ - base_);
+    }
+    long peakKiB() {
+        stopSampling();
+        return peak_;
     }
 
 private:
@@ -214,10 +218,13 @@ double RunCurls(const std::vector<std::string>& urls, const fs::path& folder) {
     return Seconds(start);
 }
 
+// Empties the folder and lets the disk catch up, so that one run's write-back does not
+// slow the next one down.
 void ClearFolder(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         fs::remove(entry.path());
     }
+    ::sync();
 }
 
 double MiBps(std::uint64_t bytes, double seconds) {
@@ -279,10 +286,12 @@ int main(int argc, char** argv) {
             CountingSink singleSink;
             WorkerTimes worker;
             long growth = 0;
+            long peak = 0;
             {
                 PeakMemory memory;
                 worker = RunWorkers(one, single, folder, singleSink);
                 growth = memory.growthKiB();
+                peak = memory.peakKiB();
             }
             ClearFolder(folder);
             const double curl = RunCurls(one, folder);
@@ -292,7 +301,8 @@ int main(int argc, char** argv) {
             std::printf("  curl:              %7.2f s  %8.1f MiB/s\n", curl, MiBps(single, curl));
             std::printf("  ratio worker/curl throughput (transfer): %.2f\n",
                         curl / worker.transfer);
-            std::printf("  worker peak memory growth during the run: %ld KiB\n", growth);
+            std::printf("  worker peak memory: resident %ld KiB at most, %ld KiB above the start\n",
+                        peak, growth);
         }
         fs::remove_all(folder);
     } catch (const std::exception& error) {
