@@ -83,8 +83,13 @@ void TDownloadThread::Execute(std::stop_token stop) {
         event.progressText = std::move(text);
         post(std::move(event));
     }
-    const FinishResult result = converter_ ? RunFinishingStage(item_, stop, sink_, *converter_)
-                                           : RunFinishingStage(item_, stop, sink_);
+    FinishResult result;
+    try {
+        result = converter_ ? RunFinishingStage(item_, stop, sink_, *converter_)
+                            : RunFinishingStage(item_, stop, sink_);
+    } catch (const std::exception& error) {
+        result = {FinishResult::Outcome::Failed, error.what()};
+    }
     if (result.outcome == FinishResult::Outcome::Failed) {
         endFailed(result.message);
     } else if (result.outcome == FinishResult::Outcome::Stopped || stop.stop_requested()) {
