@@ -30,10 +30,7 @@ TDownloadThread::~TDownloadThread() {
 }
 
 void TDownloadThread::start() {
-    thread_ = std::jthread([this] {
-        LowerCurrentThreadPriority();
-        Execute(stop_.get_token());
-    });
+    thread_ = std::jthread([this] { Execute(stop_.get_token()); });
 }
 
 void TDownloadThread::stop() {
@@ -47,6 +44,8 @@ void TDownloadThread::join() {
 }
 
 void TDownloadThread::Execute(std::stop_token stop) {
+    // Downloads and conversions give way to the user interface.
+    LowerCurrentThreadPriority();
     item_.status = kStatusDownloading;
     item_.error.clear();
     progress_ = DownloadProgress(item_.size);

@@ -45,7 +45,7 @@ public:
     void setConverter(std::filesystem::path converter) { converter_ = std::move(converter); }
     void setTransferObserver(TransferObserver observer) { observer_ = std::move(observer); }
 
-    // Runs Execute on the worker's own thread, below normal priority.
+    // Runs Execute on the worker's own thread.
     void start();
     // Asks the run to end; the transfer in flight is aborted at once. Any thread, also
     // before start().
@@ -57,7 +57,8 @@ public:
     // The worker's copy of the entry as the run left it; read it only after join().
     const TItem& item() const { return item_; }
 
-    // The run's body; start() calls it on the worker's thread.
+    // The run's body, at the lowest priority above idle; start() calls it on the worker's
+    // thread. A caller with a thread of its own may call it there, with its stop token.
     void Execute(std::stop_token stop);
 
 private:
