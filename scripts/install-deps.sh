@@ -19,7 +19,7 @@ packages=(
   # the reference client of the download benchmark
   curl
   # running the window without a desktop (demo, screenshots)
-  xvfb xauth
+  xvfb xauth xclip
 )
 
 missing=()
