@@ -24,6 +24,9 @@ const char* const host = "127.0.0.1";
 // Many tests and benchmarks hold connections open at once (a stall holds its thread).
 void configure(httplib::Server& server) {
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Headers and body go out in separate writes; without this the client's delayed
+    // acknowledgement holds every other small answer back by 40 ms.
+    server.set_tcp_nodelay(true);
 }
 
 void announce(const char* scheme, int port) {
