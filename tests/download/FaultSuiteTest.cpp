@@ -1,0 +1,348 @@
+// What the user is told when things go wrong around a download, and that nothing of
+// theirs is lost: no entry ends done without its file, no existing file is replaced or
+// truncated, every temporary file is closed.
+#include "download/TDownloadThread.h"
+#include "support/DemoSite.h"
+#include "support/EventRecorder.h"
+#include "support/FakeConverter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace vidmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream data;
+    data << in.rdbuf();
+    return data.str();
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& file : fs::directory_iterator(folder, error)) {
+        names.insert(file.path().filename().string());
+    }
+    return names;
+}
+
+// The entry as the list shows it once every event of the run was applied.
+struct FinalState {
+    std::int32_t status = kStatusDownloading;
+    std::string progress;
+    std::string error;
+    std::string filename;
+    bool finished = false;
+};
+
+FinalState Apply(const std::vector<DownloadEvent>& events, std::string filename) {
+    FinalState state;
+    state.filename = std::move(filename);
+    for (const DownloadEvent& event : events) {
+        if (event.status) {
+            state.status = *event.status;
+        }
+        if (event.progressText) {
+            state.progress = *event.progressText;
+        }
+        if (event.error) {
+            state.error = *event.error;
+        }
+        if (event.filename) {
+            state.filename = *event.filename;
+        }
+        state.finished = state.finished || event.finished;
+    }
+    return state;
+}
+
+// A tmpfs mounted for one test; needs root, otherwise the test says why it skips.
+class ScratchMount {
+public:
+    ScratchMount(const fs::path& where, const std::string& options) : where_(where) {
+        fs::create_directories(where);
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    void remountReadOnly(const std::string& options) {
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                           options.c_str()) == 0 &&
+                   mounted_;
+    }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+class FaultSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test::DemoSite::Options options;
+        options.extraArgs = {"--stall-ms", "20000"};
+        site = new test::DemoSite(options);
+    }
+    static void TearDownTestSuite() {
+        delete site;
+        site = nullptr;
+    }
+
+    TItem entry(const std::string& url, std::int64_t size, const fs::path& folder,
+                std::int32_t format = 0) {
+        TItem item;
+        item.thread_id = ++lastKey;
+        item.url = url;
+        item.size = size;
+        item.server = 38;
+        item.saveto = folder.string();
+        item.title = "Clip";
+        item.filename = "Clip";
+        item.format = format;
+        item.status = kStatusDownloading;
+        return item;
+    }
+
+    FinalState run(const TItem& item, const fs::path& converter = {}) {
+        test::EventRecorder sink;
+        {
+            TDownloadThread worker(item, sink);
+            if (!converter.empty()) {
+                worker.setConverter(converter);
+            }
+            worker.start();
+            worker.join();
+        }
+        return Apply(sink.events(), item.filename);
+    }
+
+    // Ends done with its file in place, or tells of a failure and is offered again.
+    static void ExpectTruthful(const FinalState& state, const fs::path& folder) {
+        ASSERT_TRUE(state.finished);
+        if (state.status == kStatusDone) {
+            EXPECT_EQ(state.progress, "100%");
+            EXPECT_TRUE(fs::is_regular_file(folder / state.filename)) << state.filename;
+        } else {
+            EXPECT_EQ(state.status, kStatusReady);
+            EXPECT_EQ(state.progress, "Failed");
+            EXPECT_FALSE(state.error.empty());
+        }
+    }
+
+    static std::string clipUrl() { return site->httpBase() + "/media/json-basic/480.mp4"; }
+    static std::string clip() {
+        static const std::string data = [] {
+            test::TempDir dir;
+            test::EventRecorder sink;
+            TItem item;
+            item.thread_id = 1;
+            item.url = clipUrl();
+            item.size = 1;
+            item.saveto = dir.path().string();
+            item.filename = "reference";
+            TDownloadThread worker(item, sink);
+            worker.start();
+            worker.join();
+            return ReadFile(dir / "reference.flv");
+        }();
+        return data;
+    }
+
+    static test::DemoSite* site;
+    static inline std::uint32_t lastKey = 5000;
+    test::TempDir dir;
+};
+
+test::DemoSite* FaultSuite::site = nullptr;
+
+TEST_F(FaultSuite, ServerFaultsEndAsFailuresWithTheReason) {
+    const std::size_t descriptors = OpenDescriptors();
+    for (const char* key : {"stream-truncated", "stream-reset", "stream-404", "stream-500"}) {
+        const FinalState state =
+            run(entry(site->httpBase() + "/media/" + key + "/480.mp4", 100000, dir.path()));
+        ExpectTruthful(state, dir.path());
+        EXPECT_EQ(state.status, kStatusReady) << key;
+    }
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST_F(FaultSuite, ExistingFilesOfTheUserAreNeverReplaced) {
+    std::ofstream(dir / "Clip.flv") << "the user's own flv";
+    std::ofstream(dir / "Clip.avi") << "the user's own avi";
+    const FinalState flv = run(entry(clipUrl(), 1, dir.path(), 0));
+    ExpectTruthful(flv, dir.path());
+    EXPECT_EQ(flv.status, kStatusDone);
+    EXPECT_NE(flv.filename, "Clip.flv");
+    EXPECT_EQ(ReadFile(dir / flv.filename), clip());
+
+    const FinalState avi = run(entry(clipUrl(), 1, dir.path(), 1));
+    ExpectTruthful(avi, dir.path());
+    EXPECT_EQ(ReadFile(dir / "Clip.flv"), "the user's own flv");
+    EXPECT_EQ(ReadFile(dir / "Clip.avi"), "the user's own avi");
+}
+
+TEST_F(FaultSuite, BrokenConvertersNeverLeaveAFinishedLookingFile) {
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"crash", "kill -SEGV $$"},
+        {"garbage",
+         "printf 'Duration: xx:yy, time=zz\\n\\377\\376' >&2; printf 'junk' > \"$out\"; exit 3"},
+        {"no-output", "exit 0"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir folder;
+        const fs::path converter = test::WriteFakeConverter(folder / "converter", c.script);
+        const FinalState state = run(entry(clipUrl(), 1, folder.path(), 1), converter);
+        ExpectTruthful(state, folder.path());
+        EXPECT_FALSE(state.error.empty()) << c.name;
+        // The download itself is kept, under the name the entry now shows.
+        EXPECT_EQ(state.filename, "Clip.flv") << c.name;
+        EXPECT_EQ(ReadFile(folder / "Clip.flv"), clip()) << c.name;
+        EXPECT_FALSE(fs::exists(folder / "Clip.avi")) << c.name;
+    }
+}
+
+TEST_F(FaultSuite, AHangingConverterEndsOnStop) {
+    const fs::path converter = test::WriteFakeConverter(dir / "converter", "exec /bin/sleep 60");
+    test::EventRecorder sink;
+    TItem item = entry(clipUrl(), 1, dir.path(), 2);
+    TDownloadThread worker(item, sink);
+    worker.setConverter(converter);
+    worker.start();
+    std::this_thread::sleep_for(1500ms); // the download takes milliseconds; then the converter
+    const auto stopped = std::chrono::steady_clock::now();
+    worker.stop();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2s);
+    const FinalState state = Apply(sink.events(), item.filename);
+    EXPECT_EQ(state.status, kStatusReady);
+    EXPECT_EQ(state.progress, "0%");
+    EXPECT_FALSE(fs::exists(dir / "Clip.mpeg"));
+}
+
+TEST_F(FaultSuite, RapidStartStopCyclesLeaveNothingOpen) {
+    const std::size_t descriptors = OpenDescriptors();
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        test::EventRecorder sink;
+        TDownloadThread worker(
+            entry(site->httpBase() + "/media/stream-stall/480.mp4", 100000, dir.path()), sink);
+        worker.start();
+        if (cycle % 2 == 0) {
+            std::this_thread::sleep_for(1ms);
+        }
+        worker.stop();
+        worker.join();
+        const FinalState state = Apply(sink.events(), "Clip");
+        ASSERT_TRUE(state.finished) << "cycle " << cycle;
+        ASSERT_NE(state.status, kStatusDone) << "cycle " << cycle;
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // A stopped run may keep its partial temporary file, never a final name.
+    for (const std::string& name : FilesIn(dir.path())) {
+        EXPECT_NE(name, "Clip.flv");
+    }
+}
+
+TEST_F(FaultSuite, SixteenDownloadsOfOneLinkIntoOneFolder) {
+    std::vector<TItem> items;
+    std::vector<std::unique_ptr<test::EventRecorder>> sinks;
+    std::vector<std::unique_ptr<TDownloadThread>> workers;
+    for (int i = 0; i < 16; ++i) {
+        items.push_back(entry(clipUrl(), 1, dir.path()));
+        sinks.push_back(std::make_unique<test::EventRecorder>());
+        workers.push_back(std::make_unique<TDownloadThread>(items.back(), *sinks.back()));
+    }
+    for (auto& worker : workers) {
+        worker->start();
+    }
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        workers[i]->join();
+        const FinalState state = Apply(sinks[i]->events(), items[i].filename);
+        ExpectTruthful(state, dir.path());
+        EXPECT_EQ(state.status, kStatusDone);
+        names.insert(state.filename);
+    }
+    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(FilesIn(dir.path()), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadFile(dir / name), clip()) << name;
+    }
+}
+
+TEST_F(FaultSuite, SaveFolderRemovedWhileDownloading) {
+    const fs::path folder = dir / "videos";
+    fs::create_directories(folder);
+    test::EventRecorder sink;
+    // A stream that stalls after a quarter: the folder goes away in the middle.
+    TItem item = entry(site->httpBase() + "/media/stream-stall/480.mp4", 100000, folder);
+    TDownloadThread worker(item, sink);
+    worker.start();
+    std::this_thread::sleep_for(300ms);
+    fs::remove_all(folder);
+    worker.stop();
+    worker.join();
+    const FinalState state = Apply(sink.events(), item.filename);
+    ASSERT_TRUE(state.finished);
+    EXPECT_NE(state.status, kStatusDone);
+
+    // A run that starts after the folder is gone fails with the reason.
+    const FinalState late = run(entry(clipUrl(), 1, folder));
+    ExpectTruthful(late, folder);
+    EXPECT_EQ(late.status, kStatusReady);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(FaultSuite, ReadOnlyAndFullFileSystems) {
+    const fs::path mountPoint = dir / "mnt";
+    ScratchMount scratch(mountPoint, "size=64k,mode=0777");
+    if (!scratch.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): read-only and full file "
+                        "systems not tested";
+    }
+    ASSERT_GT(clip().size(), 64u * 1024) << "the clip must not fit the small file system";
+    const FinalState full = run(entry(clipUrl(), 1, mountPoint));
+    ExpectTruthful(full, mountPoint);
+    EXPECT_EQ(full.status, kStatusReady);
+    EXPECT_TRUE(FilesIn(mountPoint).empty()); // the partial file is not left behind
+
+    scratch.remountReadOnly("size=64k,mode=0777");
+    const FinalState readOnly = run(entry(clipUrl(), 1, mountPoint));
+    ExpectTruthful(readOnly, mountPoint);
+    EXPECT_EQ(readOnly.status, kStatusReady);
+}
+
+} // namespace
+} // namespace vidmora
