@@ -1,13 +1,7 @@
 #include "CoreRuns.h"
 
-#include "grab/TVidmoraGrabThread.h"
-
-// The download worker joins the core separately; until it is there, Start marks the entry
-// as downloading and nothing runs.
-#if __has_include("download/TDownloadThread.h")
 #include "download/TDownloadThread.h"
-#define VIDMORA_HAS_DOWNLOAD_WORKER 1
-#endif
+#include "grab/TVidmoraGrabThread.h"
 
 namespace vidmora {
 
@@ -39,16 +33,11 @@ GrabFunction core_grab_function(std::string caFile) {
 }
 
 DownloadFunction core_download_function(std::string caFile) {
-#ifdef VIDMORA_HAS_DOWNLOAD_WORKER
     return
         [caFile](TItem item, const ProxySettings& proxy, DownloadSink& sink, std::stop_token stop) {
             TDownloadThread worker(std::move(item), sink, proxy, caFile);
             worker.Execute(stop);
         };
-#else
-    (void)caFile;
-    return {};
-#endif
 }
 
 } // namespace vidmora

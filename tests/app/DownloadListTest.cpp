@@ -422,9 +422,6 @@ private slots:
     }
 
     void startDownloadsWithTheCoreWorker() {
-        if (!core_download_function()) {
-            QSKIP("the download worker is not part of the core yet");
-        }
         vidmora::test::DemoSite site;
         AppHarness app(core_grab_function(), core_download_function());
         app.main->FormActivate();
