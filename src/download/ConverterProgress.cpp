@@ -3,6 +3,7 @@
 #include "text/ConversionError.h"
 #include "text/DecimalSeparator.h"
 #include "text/TimeFormat.h"
+#include "text/Trim.h"
 #include "text/_implodeexplode.h"
 
 #include <charconv>
@@ -19,23 +20,9 @@ constexpr std::size_t kPositionLength = 8;                        // "hh:mm:ss"
 // Far beyond any real video, and small enough that no sum below can overflow.
 constexpr double kLongestSeconds = 1e12;
 
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // A plain decimal number ("25", "25.47") with the process-wide decimal separator.
 std::optional<double> readDecimal(std::string_view text) {
-    text = trimmed(text);
+    text = TrimLowCodesView(text);
     std::string normal;
     bool digits = false;
     for (char c : text) {

@@ -1,13 +1,10 @@
 #include "grab/PageReader.h"
 
 #include "text/SplitToList.h"
+#include "text/Trim.h"
 
 namespace vidmora {
 namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool isLineBreak(char c) {
     return c == '\n' || c == '\r';
@@ -27,16 +24,6 @@ void eraseAll(std::string& text, std::string_view piece) {
 
 } // namespace
 
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 std::string TextBetween(std::string_view text, std::string_view start, std::string_view end) {
     const std::size_t from = text.find(start);
     if (from == std::string_view::npos) {
@@ -47,7 +34,7 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
     if (to == std::string_view::npos) {
         return {};
     }
-    return Trimmed(text.substr(begin, to - begin));
+    return TrimLowCodes(text.substr(begin, to - begin));
 }
 
 std::vector<std::string> QualityList(std::string_view page) {
@@ -61,7 +48,7 @@ std::vector<std::string> QualityList(std::string_view page) {
         if (quote == std::string::npos) {
             break;
         }
-        qualities.push_back(Trimmed(std::string_view(section).substr(begin, quote - begin)));
+        qualities.push_back(TrimLowCodes(std::string_view(section).substr(begin, quote - begin)));
         pos = quote;
     }
     return qualities;
@@ -127,14 +114,14 @@ std::string MediaAddress(std::string_view page, int index) {
     if (const std::size_t at = page.find(name); at != std::string_view::npos) {
         const std::size_t begin = at + name.size();
         if (const std::size_t end = page.find(';', begin); end != std::string_view::npos) {
-            expression = Trimmed(page.substr(begin, end - begin));
+            expression = TrimLowCodes(page.substr(begin, end - begin));
         }
     }
     expression = RemoveComments(expression);
 
     std::string address;
     for (const std::string& rawPiece : SplitToList("+", expression)) {
-        const std::string piece = Trimmed(rawPiece);
+        const std::string piece = TrimLowCodes(rawPiece);
         if (piece.empty()) {
             continue;
         }
@@ -150,7 +137,7 @@ std::string MediaAddress(std::string_view page, int index) {
         if (close == std::string_view::npos) {
             continue;
         }
-        address += Trimmed(page.substr(open + 1, close - open - 1));
+        address += TrimLowCodes(page.substr(open + 1, close - open - 1));
     }
     eraseAll(address, "\" + \"");
     return address;

@@ -12,9 +12,6 @@ namespace vidmora {
 // either marker is missing.
 std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 
-// Spaces and control characters removed at both ends.
-std::string Trimmed(std::string_view text);
-
 // The qualities of the page's "mediaDefinitions" list, in page order.
 std::vector<std::string> QualityList(std::string_view page);
 

@@ -7,6 +7,7 @@
 #include "grab/PageReader.h"
 #include "intake/DecodeName.h"
 #include "intake/Replacement.h"
+#include "text/Trim.h"
 
 #include <optional>
 
@@ -85,7 +86,7 @@ std::string TVidmoraGrabThread::getOrReport(HttpClient& client, const std::strin
 }
 
 void TVidmoraGrabThread::run() {
-    link_ = Trimmed(entry_.link);
+    link_ = TrimLowCodes(entry_.link);
     std::string page;
     try {
         HttpClient client1;

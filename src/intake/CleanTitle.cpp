@@ -1,7 +1,7 @@
 #include "intake/CleanTitle.h"
 
 #include "intake/Replacement.h"
-#include "intake/Trim.h"
+#include "text/Trim.h"
 
 #include <algorithm>
 

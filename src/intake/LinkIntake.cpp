@@ -3,7 +3,7 @@
 #include "intake/KnownDomains.h"
 #include "intake/RecognitionTable.h"
 #include "intake/ServiceCode.h"
-#include "intake/Trim.h"
+#include "text/Trim.h"
 
 #include <algorithm>
 

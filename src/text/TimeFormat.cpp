@@ -2,26 +2,13 @@
 
 #include "text/ConversionError.h"
 #include "text/DecimalSeparator.h"
+#include "text/Trim.h"
 
 #include <cstdlib>
 #include <limits>
 
 namespace vidmora {
 namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -58,7 +45,7 @@ double TimeToSec(std::string_view tempo) {
             c = ',';
         }
     }
-    const std::string_view t = trimmed(text);
+    const std::string_view t = TrimLowCodesView(text);
     if (t.empty()) {
         return 0.0;
     }

@@ -10,4 +10,7 @@ namespace vidmora {
 // above 127 and always stay.
 std::string TrimLowCodes(std::string_view text);
 
+// The same, as a view into `text`.
+std::string_view TrimLowCodesView(std::string_view text);
+
 } // namespace vidmora
