@@ -259,11 +259,23 @@ TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
 
 TEST_F(VidmoraGetTest, SavesIntoTheDocumentsFolderByDefault) {
     const std::string url = site->httpBase() + "/big.bin?bytes=100000";
-    GetProcess get(logs.path(), {"--stream-url", url, "Home"},
-                   {"HOME=" + saveTo.path().string(), "PATH=/usr/bin:/bin"});
+    const std::string home = saveTo.path().string();
+    {
+        GetProcess get(logs.path(), {"--stream-url", url, "Home"},
+                       {"HOME=" + home, "PATH=/usr/bin:/bin"});
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_EQ(LastLine(get.out()), (saveTo / "Documents" / "Home.flv").string());
+        EXPECT_EQ(fs::file_size(saveTo / "Documents" / "Home.flv"), 100000u);
+    }
+    // The folder named in the user's XDG directories wins.
+    fs::create_directories(saveTo / "config");
+    std::ofstream(saveTo / "config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    GetProcess get(
+        logs.path(), {"--stream-url", url, "Xdg"},
+        {"HOME=" + home, "XDG_CONFIG_HOME=" + (saveTo / "config").string(), "PATH=/usr/bin:/bin"});
     ASSERT_EQ(get.wait(), 0) << get.err();
-    EXPECT_EQ(LastLine(get.out()), (saveTo / "Documents" / "Home.flv").string());
-    EXPECT_EQ(fs::file_size(saveTo / "Documents" / "Home.flv"), 100000u);
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Papers" / "Xdg.flv").string());
 }
 
 } // namespace
