@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,9 +45,10 @@ std::string LastLine(std::string text) {
 // One run of vidmora-get with its output captured in files of `folder`.
 class GetProcess {
 public:
+    // `errorTo` replaces the file that takes stderr (a terminal, for instance).
     GetProcess(const fs::path& folder, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {})
-        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+               const std::vector<std::string>& environment = {}, const fs::path& errorTo = {})
+        : out_(folder / "stdout.txt"), err_(errorTo.empty() ? folder / "stderr.txt" : errorTo) {
         std::vector<std::string> argv{std::string(VIDMORA_BIN_DIR) + "/vidmora-get"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
@@ -69,7 +71,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(),
+                                         errorTo.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR,
                                          0644);
         const int error = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -255,6 +258,42 @@ TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
     EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 3s);
     EXPECT_NE(get.err().find("Stopped"), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
+}
+
+TEST_F(VidmoraGetTest, OnATerminalTheBarIsRedrawnInPlace) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const fs::path screen = ptsname(terminal);
+    {
+        GetProcess get(logs.path(),
+                       {"--save-to", saveTo.path().string(), site->pageUrl("stream-stall")}, {},
+                       screen);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (fs::is_empty(saveTo.path()) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        std::this_thread::sleep_for(1500ms);
+        get.signal(SIGINT);
+        EXPECT_EQ(get.wait(10s), 130);
+    }
+    std::string shown;
+    char buffer[4096];
+    pollfd ready{terminal, POLLIN, 0};
+    while (poll(&ready, 1, 200) > 0) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("] 25%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Stopped"), std::string::npos) << shown;
 }
 
 TEST_F(VidmoraGetTest, SavesIntoTheDocumentsFolderByDefault) {
