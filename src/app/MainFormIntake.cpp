@@ -92,6 +92,10 @@ void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {
     entry.id = id;
     MakeEntryReady(entry, AviAdvComboBox_->currentIndex(),
                    SaveAdvDirectoryEdit_->text().toStdString());
+    // The box promises high quality: keep that promise when the page offers it.
+    if (HQCheckBox_->isChecked()) {
+        UseHighQuality(entry);
+    }
     add_list_row(entry);
     if (AutoCheckBox_->isChecked()) {
         StartAdvToolButton_->click();

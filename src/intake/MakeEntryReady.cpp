@@ -15,4 +15,13 @@ void MakeEntryReady(TItem& entry, std::int32_t format, const std::string& saveto
     entry.status = kStatusReady;
 }
 
+bool UseHighQuality(TItem& entry) {
+    if (entry.url_hq.empty()) {
+        return false;
+    }
+    entry.url = entry.url_hq;
+    entry.size = entry.size_hq;
+    return true;
+}
+
 } // namespace vidmora

@@ -12,4 +12,8 @@ namespace vidmora {
 // base, and status ready. Shared by the window's Add and the command line.
 void MakeEntryReady(TItem& entry, std::int32_t format, const std::string& saveto);
 
+// Makes the entry download the page's high-quality stream, with its size; false, and
+// the entry unchanged, when the page offered none.
+bool UseHighQuality(TItem& entry);
+
 } // namespace vidmora

@@ -410,8 +410,10 @@ private slots:
                  QStringList{"Error: No video to download or link already in list"});
         QVERIFY(!app.main->grabbing());
 
-        // With auto-start on, the new row starts at once.
+        // With auto-start on, the new row starts at once; with high quality ticked it
+        // downloads the page's high-quality stream.
         app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->click();
+        app.child<QCheckBox>(QStringLiteral("HQCheckBox"))->click();
         field->setText(QString::fromStdString(site.pageUrl("json-reverse")));
         app.main->AddAdvToolButtonClick();
         QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
@@ -419,6 +421,9 @@ private slots:
         QCOMPARE(app.main->items()[1].status, int(kStatusDownloading));
         QTRY_COMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].title, std::string("Harbour Lights"));
+        QVERIFY(QString::fromStdString(started[0].url).endsWith(QStringLiteral("/720.mp4")));
+        QCOMPARE(started[0].url, started[0].url_hq);
+        QCOMPARE(started[0].size, started[0].size_hq);
     }
 
     void startDownloadsWithTheCoreWorker() {

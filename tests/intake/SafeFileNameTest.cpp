@@ -71,3 +71,17 @@ TEST(MakeEntryReady, CleansTheTitleAndNamesTheFile) {
     EXPECT_EQ(removed.title, "");
     EXPECT_EQ(removed.filename, "video");
 }
+
+TEST(MakeEntryReady, HighQualityOnlyWhenThePageOfferedIt) {
+    TItem entry;
+    entry.url = "https://m/480.mp4";
+    entry.size = 100;
+    EXPECT_FALSE(UseHighQuality(entry));
+    EXPECT_EQ(entry.url, "https://m/480.mp4");
+    EXPECT_EQ(entry.size, 100);
+    entry.url_hq = "https://m/720.m3u8";
+    entry.size_hq = kSizePlaylist;
+    EXPECT_TRUE(UseHighQuality(entry));
+    EXPECT_EQ(entry.url, "https://m/720.m3u8");
+    EXPECT_EQ(entry.size, kSizePlaylist);
+}

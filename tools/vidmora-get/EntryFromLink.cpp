@@ -6,6 +6,7 @@
 #include "grab/GrabReporter.h"
 #include "grab/TVidmoraGrabThread.h"
 #include "intake/LinkIntake.h"
+#include "intake/MakeEntryReady.h"
 
 #include <chrono>
 #include <cstdio>
@@ -83,12 +84,9 @@ void ChooseQuality(TItem& item, bool hq) {
     if (!hq) {
         return;
     }
-    if (item.url_hq.empty()) {
+    if (!UseHighQuality(item)) {
         std::fprintf(stderr, "No high-quality stream on this page; taking the standard one\n");
-        return;
     }
-    item.url = item.url_hq;
-    item.size = item.size_hq;
 }
 
 } // namespace
