@@ -357,6 +357,13 @@ private slots:
         QTest::newRow("hint") << T_mainForm::kLinkHint << QStringList{refusal};
         QTest::newRow("other service")
             << QStringLiteral("http://www.youtube.com/watch?v=abc") << QStringList{refusal};
+        QTest::newRow("huge") << QStringLiteral("http://") + QString(1024 * 1024, QLatin1Char('a'))
+                              << QStringList{refusal};
+        QString binary;
+        for (int code = 1; code < 0x250; ++code) {
+            binary += QChar(code);
+        }
+        QTest::newRow("binary") << binary << QStringList{refusal};
         QTest::newRow("primary site, no video page")
             << QStringLiteral("http://www.vidmora.com/VIEW_VIDEO.php")
             << QStringList{invalid, refusal};
