@@ -119,11 +119,19 @@ std::string MediaAddress(std::string_view page, int index) {
     }
     expression = RemoveComments(expression);
 
+    // Each piece is looked up in the whole page; a real expression joins a handful, so a
+    // page naming thousands is cut short rather than costing time that grows with the
+    // square of its size.
+    constexpr int kMostPieces = 256;
+    int looked = 0;
     std::string address;
     for (const std::string& rawPiece : SplitToList("+", expression)) {
         const std::string piece = TrimLowCodes(rawPiece);
         if (piece.empty()) {
             continue;
+        }
+        if (++looked > kMostPieces) {
+            break;
         }
         const std::size_t at = page.find(piece + "=");
         if (at == std::string_view::npos) {

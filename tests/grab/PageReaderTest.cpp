@@ -66,3 +66,14 @@ TEST(PageReader, MediaAddressTakesTheFirstMatchingName) {
     // A comment over a line break stays in the expression and spoils that piece.
     EXPECT_EQ(MediaAddress("var x=\"X\";var media_0=/* a\n*/x;", 0), "");
 }
+
+TEST(PageReader, MediaAddressLooksUpABoundedNumberOfPieces) {
+    // Thousands of pieces in a large page: only the first 256 are looked up.
+    std::string page = "var p=\"x\";\n";
+    page += "var media_0=";
+    for (int i = 0; i < 20000; ++i) {
+        page += "p+";
+    }
+    page += ";\n" + std::string(2'000'000, ' ');
+    EXPECT_EQ(MediaAddress(page, 0), std::string(256, 'x'));
+}
