@@ -1,7 +1,7 @@
 // The request the download worker sends, as a local server sees it.
-#include "download/DownloadThreadRecordingSink.h"
 #include "download/HttpTestServers.h"
 #include "download/TDownloadThread.h"
+#include "support/EventRecorder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST(DownloadThreadRequest, SendsUserAgentRefererAndCookies) {
         item.saveto = dir.path().string();
         item.filename = "v" + std::to_string(serviceCode);
         item.idcookiemanager = cookies;
-        test::RecordingSink sink;
+        test::EventRecorder sink;
         TDownloadThread worker(item, sink);
         worker.start();
         worker.join();

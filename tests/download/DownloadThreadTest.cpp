@@ -1,8 +1,8 @@
 // The download worker against real servers: the demo site for streams and their faults,
 // a local server for the request headers, real files in a temporary folder.
-#include "download/DownloadThreadRecordingSink.h"
 #include "download/TDownloadThread.h"
 #include "support/DemoSite.h"
+#include "support/EventRecorder.h"
 #include "support/TempDir.h"
 #include "text/FmtFileSize.h"
 
@@ -123,7 +123,7 @@ protected:
         TItem item;
     };
     Result download(const TItem& item) {
-        test::RecordingSink sink;
+        test::EventRecorder sink;
         TDownloadThread worker(item, sink);
         worker.start();
         worker.join();
@@ -253,7 +253,7 @@ TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReasonAndLeaveNoFile
 }
 
 TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
-    test::RecordingSink sink;
+    test::EventRecorder sink;
     const TItem item = entry(streamUrl("stream-stall"), 400000);
     TDownloadThread worker(item, sink);
     worker.start();
@@ -290,7 +290,7 @@ TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
 }
 
 TEST_F(DownloadThreadTest, StopBeforeAnyDataLeavesNoEmptyFile) {
-    test::RecordingSink sink;
+    test::EventRecorder sink;
     TDownloadThread worker(entry(bigUrl(1000000), 1000000), sink);
     worker.stop();
     worker.start();
@@ -308,7 +308,7 @@ TEST_F(DownloadThreadTest, HttpsWithTheSiteCaAndTlsFailureWithout) {
     test::DemoSite secure(options);
     const std::string url = secure.httpsBase() + "/big.bin?bytes=300000";
 
-    test::RecordingSink sink;
+    test::EventRecorder sink;
     TDownloadThread trusted(entry(url, 300000, "secure"), sink, {}, secure.caFile().string());
     trusted.start();
     trusted.join();
@@ -324,7 +324,7 @@ TEST_F(DownloadThreadTest, HttpsWithTheSiteCaAndTlsFailureWithout) {
 
 TEST_F(DownloadThreadTest, EightDownloadsAtOnceIntoOneFolder) {
     constexpr int kCount = 8;
-    test::RecordingSink sink;
+    test::EventRecorder sink;
     std::vector<std::unique_ptr<TDownloadThread>> workers;
     std::vector<TItem> items;
     for (int i = 0; i < kCount; ++i) {

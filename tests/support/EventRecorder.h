@@ -2,6 +2,9 @@
 
 #include "download/DownloadEvent.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +25,15 @@ public:
         }
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(event));
+        changed_.notify_all();
+    }
+
+    // Waits until an event satisfies `wanted`; false after `timeout`.
+    template <typename Predicate>
+    bool waitFor(Predicate wanted, std::chrono::steady_clock::duration timeout) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(
+            lock, timeout, [&] { return std::any_of(events_.begin(), events_.end(), wanted); });
     }
 
     std::vector<DownloadEvent> events() const {
@@ -42,6 +54,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<DownloadEvent> events_;
 };
 
