@@ -383,9 +383,18 @@ private slots:
 
     void addGrabsFromTheDemoSite() {
         vidmora::test::DemoSite site;
-        std::vector<TItem> started;
-        DownloadFunction record = [&started](TItem item, const ProxySettings&, DownloadSink&,
-                                             std::stop_token) { started.push_back(item); };
+        // The run records on its worker thread while the test reads here: one lock for both.
+        std::mutex startedMutex;
+        std::vector<TItem> startedRuns;
+        DownloadFunction record = [&](TItem item, const ProxySettings&, DownloadSink&,
+                                      std::stop_token) {
+            std::lock_guard lock(startedMutex);
+            startedRuns.push_back(item);
+        };
+        auto started = [&] {
+            std::lock_guard lock(startedMutex);
+            return startedRuns;
+        };
         AppHarness app(core_grab_function(), record);
         app.main->FormActivate();
         auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
@@ -409,7 +418,7 @@ private slots:
         QCOMPARE(item.saveto, app.main->default_save_folder().toStdString());
         QCOMPARE(cell(app, 0, 0), QStringLiteral("Sunset Drive"));
         QCOMPARE(enabled_commands(app), QStringLiteral("Start Remove"));
-        QVERIFY(started.empty());
+        QVERIFY(started().empty());
 
         // The same link again is refused without a grab.
         app.main->AddAdvToolButtonClick();
@@ -426,11 +435,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
         QCOMPARE(app.main->items().size(), std::size_t(2));
         QCOMPARE(app.main->items()[1].status, int(kStatusDownloading));
-        QTRY_COMPARE(started.size(), std::size_t(1));
-        QCOMPARE(started[0].title, std::string("Harbour Lights"));
-        QVERIFY(QString::fromStdString(started[0].url).endsWith(QStringLiteral("/720.mp4")));
-        QCOMPARE(started[0].url, started[0].url_hq);
-        QCOMPARE(started[0].size, started[0].size_hq);
+        QTRY_COMPARE(started().size(), std::size_t(1));
+        const TItem run = started()[0];
+        QCOMPARE(run.title, std::string("Harbour Lights"));
+        QVERIFY(QString::fromStdString(run.url).endsWith(QStringLiteral("/720.mp4")));
+        QCOMPARE(run.url, run.url_hq);
+        QCOMPARE(run.size, run.size_hq);
     }
 
     void startDownloadsWithTheCoreWorker() {
