@@ -5,6 +5,7 @@
 #include "FolderEdit.h"
 #include "LinkIntake.h"
 #include "MessagePresenter.h"
+#include "QueuedCall.h"
 #include "T_proxyForm.h"
 #include "T_waitForm.h"
 #include "intake/MakeEntryReady.h"
@@ -47,24 +48,19 @@ void T_mainForm::startGrab(TItem entry) {
         return;
     }
     GrabMessage message = [this](const std::string& caption, const std::string& text) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, caption = QString::fromStdString(caption), text = QString::fromStdString(text)] {
-                services_.presenter.show_error(caption, text);
-            },
-            Qt::QueuedConnection);
+        queue_call(this, [this, caption = QString::fromStdString(caption),
+                          text = QString::fromStdString(text)] {
+            services_.presenter.show_error(caption, text);
+        });
     };
     grabThread_ = std::jthread([this, grab = services_.grab, entry = std::move(entry),
                                 proxy = proxyForm_.proxy_settings(), message,
                                 generation](std::stop_token stop) {
         TItem result = grab(entry, proxy, stop, message);
         if (!stop.stop_requested()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, result = std::move(result)] {
-                    grabFinished(generation, result);
-                },
-                Qt::QueuedConnection);
+            queue_call(this, [this, generation, result = std::move(result)] {
+                grabFinished(generation, result);
+            });
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "QueuedDownloadSink.h"
 
+#include "QueuedCall.h"
+
 #include <algorithm>
 
 namespace vidmora {
@@ -47,14 +49,11 @@ void QueuedDownloadSink::post(DownloadEvent event) {
     if (!deliveryQueued_) {
         deliveryQueued_ = true;
         std::weak_ptr<QueuedDownloadSink> self = weak_from_this();
-        QMetaObject::invokeMethod(
-            receiver_,
-            [self] {
-                if (auto sink = self.lock()) {
-                    sink->flush();
-                }
-            },
-            Qt::QueuedConnection);
+        queue_call(receiver_, [self] {
+            if (auto sink = self.lock()) {
+                sink->flush();
+            }
+        });
     }
 }
 
