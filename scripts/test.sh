@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, and runs every
 # test: once in a normal build, the core tests once more under AddressSanitizer with
-# UndefinedBehaviorSanitizer and once under ThreadSanitizer, then every fuzz target for a
-# short fixed time.
+# UndefinedBehaviorSanitizer, the core and window tests once under ThreadSanitizer, then
+# every fuzz target for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,13 +25,15 @@ echo "== tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -L core
 
-echo "== build (thread sanitizer, core only)"
+echo "== build (thread sanitizer, core and windows)"
 cmake -S . -B build-tsan -G Ninja -DVIDMORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVIDMORA_SANITIZE=thread -DVIDMORA_BUILD_GUI=OFF -DVIDMORA_BUILD_BENCH=OFF >/dev/null
+  -DVIDMORA_SANITIZE=thread -DVIDMORA_BUILD_GUI=ON -DVIDMORA_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs"
 echo "== tests under the thread sanitizer"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L core
+# Debian's Qt, glib and libsecret are not instrumented; tests/tsan.supp ignores only the
+# libc calls made from inside them, never an access by our own code.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L 'core|gui'
 
 echo "== fuzzing every reader of outside input"
 bash scripts/fuzz.sh 20
