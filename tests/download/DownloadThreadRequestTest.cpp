@@ -42,6 +42,9 @@ TEST(DownloadThreadRequest, SendsUserAgentRefererAndCookies) {
     fetch(34, {"127.0.0.1\tFALSE\t/\tFALSE\t0\ttoken\tabc"});
     fetch(38, {});
 
+    // The handler wrote on a server thread; the answer crossing the socket orders that
+    // for the kernel, not for the memory model, so the reads take the same lock.
+    std::lock_guard lock(mutex);
     ASSERT_EQ(seen.size(), 2u);
     auto header = [](const httplib::Headers& headers, const std::string& name) {
         auto found = headers.find(name);
