@@ -66,11 +66,16 @@ std::string SafeFileName(std::string_view cleanTitle, FileNameRules rules) {
             name += c;
         }
     }
-    cutAtCharacter(name, kMaxNameBytes - kFileNameSuffixRoom);
+    const std::size_t limit = kMaxNameBytes - kFileNameSuffixRoom;
+    cutAtCharacter(name, limit);
     if (rules == FileNameRules::Windows) {
         dropTrailingDotsAndBlanks(name);
         if (reservedOnWindows(name)) {
+            // The prefix may push a name at the limit over it: cut again. The name then
+            // starts with "_" and can no longer be a device name.
             name = std::string("_").append(name);
+            cutAtCharacter(name, limit);
+            dropTrailingDotsAndBlanks(name);
         }
     }
     if (name.empty() || name == "." || name == "..") {

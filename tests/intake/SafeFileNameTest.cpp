@@ -52,6 +52,11 @@ TEST(SafeFileName, LongTitlesAreCutAtACharacterBoundary) {
     const std::string cutEmoji = SafeFileName(emoji);
     EXPECT_EQ(cutEmoji.size() % 4, 0u);
     EXPECT_LE((cutEmoji + "_Abc.mpeg").size(), 255u);
+    // A reserved device name at the limit keeps the limit with its "_" prefix.
+    const std::string reserved =
+        SafeFileName("CON." + std::string(400, 'x'), FileNameRules::Windows);
+    EXPECT_EQ(reserved.size(), limit);
+    EXPECT_EQ(reserved.substr(0, 5), "_CON.");
 }
 
 TEST(MakeEntryReady, CleansTheTitleAndNamesTheFile) {
