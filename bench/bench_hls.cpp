@@ -1,8 +1,8 @@
 // Compares the HLS downloader with ffmpeg copying the same stream: 100 one-second segments
 // from the demo site, once with a fixed delay added to every request (a distant server) and
 // once without. Prints the times and how many times faster the downloader is.
-#include "download/ChildProcess.h"
-#include "download/HlsDownloader.h"
+#include "download/convert/ChildProcess.h"
+#include "download/hls/HlsDownloader.h"
 #include "support/DemoSite.h"
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 //
 // Usage: bench_http_download [rounds]   (default 3; the best and the median are printed)
 
-#include "download/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "download/DownloadEvent.h"
-#include "download/HttpClient.h"
 #include "intake/TItem.h"
+#include "net/HttpClient.h"
 
 #include <QString>
 

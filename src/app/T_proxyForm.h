@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/HttpClient.h"
+#include "net/HttpClient.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "download/FinishingStage.h"
 
-#include "download/ConverterRunner.h"
 #include "download/RenameNoReplace.h"
+#include "download/convert/ConverterRunner.h"
 #include "text/RandomString.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "download/ConverterCommand.h"
 #include "download/DownloadEvent.h"
+#include "download/convert/ConverterCommand.h"
 #include "intake/TItem.h"
 
 #include <filesystem>

@@ -2,10 +2,10 @@
 
 #include "download/DownloadReferer.h"
 #include "download/FinishingStage.h"
-#include "download/HlsDownloader.h"
 #include "download/TempFile.h"
 #include "download/ThreadPriority.h"
-#include "download/set_proxy.h"
+#include "download/hls/HlsDownloader.h"
+#include "net/set_proxy.h"
 
 #include <exception>
 #include <utility>

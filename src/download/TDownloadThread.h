@@ -2,8 +2,8 @@
 
 #include "download/DownloadEvent.h"
 #include "download/DownloadProgress.h"
-#include "download/HttpClient.h"
 #include "intake/TItem.h"
+#include "net/HttpClient.h"
 
 #include <cstdint>
 #include <cstdio>

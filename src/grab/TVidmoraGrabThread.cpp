@@ -1,12 +1,12 @@
 #include "grab/TVidmoraGrabThread.h"
 
-#include "download/set_proxy.h"
 #include "grab/GrabDone.h"
 #include "grab/HlsVariants.h"
 #include "grab/MediaList.h"
 #include "grab/PageReader.h"
 #include "intake/DecodeName.h"
 #include "intake/Replacement.h"
+#include "net/set_proxy.h"
 #include "text/Trim.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "download/HttpClient.h"
 #include "grab/GrabReporter.h"
 #include "intake/TItem.h"
+#include "net/HttpClient.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 // The converter's error output, fed in chunks as the runner reads it; the first byte
 // picks the chunk size so that markers land across chunk borders too.
-#include "download/ConverterProgress.h"
+#include "download/convert/ConverterProgress.h"
 
 #include <cstddef>
 #include <cstdint>

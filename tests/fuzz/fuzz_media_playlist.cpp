@@ -1,7 +1,7 @@
 // The HLS media playlist reader: the address before the first NUL, the playlist after it.
 #include "FuzzInput.h"
-#include "download/HlsError.h"
-#include "download/HlsPlaylist.h"
+#include "download/hls/HlsError.h"
+#include "download/hls/HlsPlaylist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto [address, playlist] = SplitFuzzInput(data, size);

@@ -1,6 +1,6 @@
 #include "support/MediaTools.h"
 
-#include "download/ChildProcess.h"
+#include "download/convert/ChildProcess.h"
 
 #include <array>
 #include <fstream>

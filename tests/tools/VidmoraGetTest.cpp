@@ -1,6 +1,6 @@
 // vidmora-get as a user runs it: a real process against the demo site, real files, the
 // real converter.
-#include "download/HttpClient.h"
+#include "net/HttpClient.h"
 #include "support/DemoSite.h"
 #include "support/TempDir.h"
 

@@ -1,12 +1,12 @@
 #include "EntryFromLink.h"
 
 #include "StopSignal.h"
-#include "download/HttpClient.h"
-#include "download/set_proxy.h"
 #include "grab/GrabReporter.h"
 #include "grab/TVidmoraGrabThread.h"
 #include "intake/LinkIntake.h"
 #include "intake/MakeEntryReady.h"
+#include "net/HttpClient.h"
+#include "net/set_proxy.h"
 
 #include <chrono>
 #include <cstdio>

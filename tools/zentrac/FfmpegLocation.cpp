@@ -1,6 +1,6 @@
 #include "FfmpegLocation.h"
 
-#include "download/ExecutableDir.h"
+#include "download/convert/ExecutableDir.h"
 
 namespace zentrac {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include "download/ChildProcess.h"
+#include "download/convert/ChildProcess.h"
 
 #include <array>
 #include <system_error>

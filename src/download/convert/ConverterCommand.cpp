@@ -1,0 +1,82 @@
+#include "download/convert/ConverterCommand.h"
+
+#include "download/convert/ExecutableDir.h"
+
+#include <sstream>
+
+namespace vidmora {
+
+#ifdef _WIN32
+const char* const kConverterFileName = "zentrac.exe";
+#else
+const char* const kConverterFileName = "zentrac";
+#endif
+
+namespace {
+
+constexpr std::int32_t kServerSquareAspect = 33;
+
+std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// The options between the quoted input and the quoted output, exactly as the converter
+// has always been given them (double spaces included).
+std::optional<std::string> optionsFor(std::int32_t format, std::int32_t server) {
+    switch (format) {
+    case 1: {
+        const std::string aspect = server == kServerSquareAspect ? " -aspect 1:1 " : "";
+        return " -sameq -vcodec mpeg4 " + aspect + " -acodec libmp3lame -f avi -y ";
+    }
+    case 2:
+        return std::string(" -sameq -vcodec mpeg1video -r 29.97  -acodec mp2 -f mpeg -y ");
+    case 3:
+        return std::string(" -f asf -sameq -vcodec wmv2 -acodec wmav2 -y ");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+} // namespace
+
+std::filesystem::path ConverterPath() {
+    return ExecutableDir() / kConverterFileName;
+}
+
+std::optional<ConverterCommand> BuildConverterCommand(std::int32_t format,
+                                                      const std::filesystem::path& converter,
+                                                      const std::filesystem::path& input,
+                                                      std::int32_t server) {
+    const std::optional<std::string> options = optionsFor(format, server);
+    if (!options) {
+        return std::nullopt;
+    }
+    std::filesystem::path output = input;
+    output += "_";
+    const std::string q = "\"";
+
+    ConverterCommand command;
+    command.program = converter;
+    command.output = output;
+    command.text = utf8(converter) + " -i " + q + utf8(input) + q + *options + q + utf8(output) + q;
+    // The same words as the text, but the paths stay whole: no name can add or change
+    // an option, whatever quotes or spaces it holds.
+    command.arguments = {"-i", utf8(input)};
+    for (std::string& word : words(*options)) {
+        command.arguments.push_back(std::move(word));
+    }
+    command.arguments.push_back(utf8(output));
+    return command;
+}
+
+} // namespace vidmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "download/hls/HlsDownloadPlan.h"
+#include "download/hls/HlsDownloader.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vidmora {
+
+// Fetches the pieces of a stream with a few threads at once and hands them to `write`
+// strictly in order, on the calling thread. A thread runs at most a small window ahead of
+// the piece written last, so memory holds only a few pieces whatever the stream's length.
+// The first failure stops every transfer in flight and is thrown here; a stop of
+// `options.stop` throws HttpError with aborted() == true.
+void FetchHlsPiecesInOrder(
+    const std::vector<HlsPiece>& pieces, const HlsOptions& options,
+    const std::function<void(std::size_t index, const std::string& data)>& write);
+
+} // namespace vidmora

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "net/ProxySettings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace vidmora {
+
+// A failed request: transport error, HTTP status of 400 or more after redirects, a body
+// shorter than announced, a write error, or an abort. what() is the readable message.
+class HttpError : public std::runtime_error {
+public:
+    explicit HttpError(const std::string& message, bool aborted = false)
+        : std::runtime_error(message), aborted_(aborted) {}
+    // True when the transfer ended because it was stopped (stop token or abort()).
+    bool aborted() const { return aborted_; }
+
+private:
+    bool aborted_;
+};
+
+// An HTTP/HTTPS client for one request or one short series of requests. Its requests
+// share one cookie store that no other client sees. Follows up to 15 redirects and
+// verifies the server's certificate. Not thread-safe: one client belongs to one thread,
+// except requestStop()/the stop token, which may come from any thread.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setUserAgent(const std::string& userAgent); // empty: libcurl sends none
+    void setReferer(const std::string& referer);     // empty: none
+    void setCaFile(const std::string& caFile); // extra trust anchors (PEM), beside the system's
+    // Enabled: through the HTTP proxy server:port (port empty: libcurl's default, or one
+    // given in `server`), with Basic login when a user name is set; an enabled proxy
+    // without a server or with a bad port fails every request. Disabled: direct, also when
+    // http_proxy and friends are set in the environment.
+    void setProxy(const ProxySettings& proxy);
+    void setStopToken(std::stop_token token); // stop acts as requestStop()
+    // Adds cookies in the Netscape cookie-file format, one line each.
+    void addCookies(const std::vector<std::string>& lines);
+
+    // Fired once per GET when the body begins (after redirects; for an empty body when the
+    // request ends), with the announced body size: the Content-Length, -1 when none was
+    // announced (chunked or read-to-close). Not fired for a failed request's error page.
+    std::function<void(std::int64_t announced)> onWorkBegin;
+    // Fired as bytes arrive, with the body bytes received so far in this transfer.
+    // Kept cheap: it runs on the transfer thread.
+    std::function<void(std::int64_t received)> onWork;
+
+    std::string get(const std::string& url);
+    // Bytes offset .. offset + length - 1 of the body (a Range request). A server that
+    // ignores the range answers 200 with the whole body, which is returned as it came.
+    std::string getRange(const std::string& url, std::int64_t offset, std::int64_t length);
+    // Writes the body straight into `file` (opened for writing by the caller).
+    void getToFile(const std::string& url, std::FILE* file);
+    // The Content-Length of the response; -1 when it has none.
+    std::int64_t head(const std::string& url);
+
+    // Ends the transfer in flight (from onWork or from any thread) within a few milliseconds,
+    // also while the server sends nothing; it fails with HttpError::aborted() == true. The
+    // stop holds for the client's later requests too, so a stop that comes between two
+    // requests is not lost.
+    void requestStop();
+
+    // The HTTP status of the last response (after redirects); 0 when none arrived.
+    int lastStatus() const;
+
+    // The address the last request ended at, after redirects.
+    std::string effectiveUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vidmora

@@ -1,0 +1,279 @@
+#include "net/HttpClient.h"
+#include "net/set_proxy.h"
+#include "support/HttpTestServers.h"
+#include "support/TempDir.h"
+#include "support/TestCa.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+extern char** environ;
+
+namespace vidmora {
+namespace {
+
+using test::LocalHttpServer;
+using namespace std::chrono_literals;
+
+const char* const kTinyproxy = "/usr/bin/tinyproxy";
+const char* const kViaName = "vidmora-test-proxy";
+
+int freeLoopbackPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+bool acceptsConnections(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected =
+        ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return connected;
+}
+
+// A real tinyproxy in the foreground on a free port of 127.0.0.1, with a generated
+// configuration and its own log file, for the life of the object.
+class Tinyproxy {
+public:
+    Tinyproxy(const std::filesystem::path& folder, const std::string& basicAuth) {
+        port_ = freeLoopbackPort();
+        log_ = folder / "tinyproxy.log";
+        const auto config = folder / "tinyproxy.conf";
+        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\n"
+                              << "Timeout 30\nMaxClients 8\nLogLevel Info\n"
+                              << "LogFile \"" << log_.string() << "\"\n"
+                              << "ViaProxyName \"" << kViaName << "\"\n"
+                              << (basicAuth.empty() ? "" : "BasicAuth " + basicAuth + "\n");
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string configPath = config.string();
+        char* argv[] = {const_cast<char*>(kTinyproxy), const_cast<char*>("-d"),
+                        const_cast<char*>("-c"), configPath.data(), nullptr};
+        const int spawned = posix_spawn(&pid_, kTinyproxy, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            throw std::runtime_error("cannot start tinyproxy");
+        }
+        for (int i = 0; i < 250 && !acceptsConnections(port_); ++i) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    ~Tinyproxy() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Tinyproxy(const Tinyproxy&) = delete;
+    Tinyproxy& operator=(const Tinyproxy&) = delete;
+
+    std::string port() const { return std::to_string(port_); }
+    std::string log() const {
+        std::ifstream in(log_);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::filesystem::path log_;
+};
+
+// Sets an environment variable for one scope: the client must not read it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An origin server over HTTP and one over HTTPS, each remembering the Via header of the
+// last request it served.
+class HttpProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kTinyproxy)) {
+            GTEST_SKIP() << "tinyproxy is not installed (" << kTinyproxy
+                         << "); install the Debian package tinyproxy to run the proxy tests";
+        }
+        for (auto* server : {&origin, &secureOrigin}) {
+            server->routes().Get("/page",
+                                 [this](const httplib::Request& req, httplib::Response& res) {
+                                     std::lock_guard lock(mutex);
+                                     lastVia = req.get_header_value("Via");
+                                     ++served;
+                                     res.set_content("origin page", "text/plain");
+                                 });
+            server->start();
+        }
+    }
+
+    std::string via() {
+        std::lock_guard lock(mutex);
+        return lastVia;
+    }
+    int requestsServed() {
+        std::lock_guard lock(mutex);
+        return served;
+    }
+
+    ProxySettings settingsFor(const Tinyproxy& proxy, std::string user = "",
+                              std::string password = "") const {
+        ProxySettings settings;
+        settings.enabled = true;
+        settings.server = "127.0.0.1";
+        settings.port = proxy.port();
+        settings.username = std::move(user);
+        settings.password = std::move(password);
+        return settings;
+    }
+
+    test::TempDir temp;
+    test::TestCa ca{temp / "ca"};
+    std::mutex mutex;
+    std::string lastVia;
+    int served = 0;
+    LocalHttpServer origin;
+    LocalHttpServer secureOrigin{ca};
+};
+
+TEST_F(HttpProxyTest, EnabledProxyCarriesHttpAndHttpsRequests) {
+    Tinyproxy proxy(temp.path(), "");
+    HttpClient client;
+    client.setCaFile(ca.caFile().string());
+    set_proxy(client, settingsFor(proxy));
+    // A no_proxy entry in the environment does not send the request past the proxy.
+    ScopedEnv noProxy("no_proxy", "127.0.0.1,localhost");
+
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+
+    EXPECT_EQ(client.get(secureOrigin.url("/page")), "origin page");
+    EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(secureOrigin.port())),
+              std::string::npos)
+        << proxy.log();
+}
+
+TEST_F(HttpProxyTest, SwitchedOffGoesDirectWhateverTheEnvironmentSays) {
+    Tinyproxy proxy(temp.path(), "");
+    ProxySettings settings = settingsFor(proxy);
+    settings.enabled = false;
+    const std::string proxyUrl = "http://127.0.0.1:" + proxy.port();
+    ScopedEnv httpProxy("http_proxy", proxyUrl);
+    ScopedEnv httpsProxy("HTTPS_PROXY", proxyUrl);
+    ScopedEnv allProxy("ALL_PROXY", proxyUrl);
+
+    HttpClient client;
+    client.setCaFile(ca.caFile().string());
+    set_proxy(client, settings);
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_EQ(via(), "");
+    EXPECT_EQ(client.get(secureOrigin.url("/page")), "origin page");
+
+    HttpClient untouched; // a client that never met set_proxy goes direct as well
+    EXPECT_EQ(untouched.get(origin.url("/page")), "origin page");
+    EXPECT_EQ(via(), "");
+
+    const std::string log = proxy.log();
+    EXPECT_EQ(log.find("Request ("), std::string::npos) << log;
+}
+
+TEST_F(HttpProxyTest, LogsInWithTheStoredCredentials) {
+    Tinyproxy proxy(temp.path(), "alice s3cr3t-pass");
+    {
+        HttpClient client;
+        set_proxy(client, settingsFor(proxy, "alice", "s3cr3t-pass"));
+        EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+        EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+    }
+    const int servedBefore = requestsServed();
+    // tinyproxy refuses a plain request with 401, a tunnel with 407.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"alice", "wrong-pass"},
+        {"", ""},
+    };
+    for (const auto& [user, password] : refused) {
+        for (const auto* server : {&origin, &secureOrigin}) {
+            SCOPED_TRACE("user '" + user + "' to " + server->url("/page"));
+            HttpClient client;
+            client.setCaFile(ca.caFile().string());
+            set_proxy(client, settingsFor(proxy, user, password));
+            try {
+                client.get(server->url("/page"));
+                ADD_FAILURE() << "the proxy let an unknown user through";
+            } catch (const HttpError& error) {
+                const std::string message = error.what();
+                EXPECT_TRUE(message.find("407") != std::string::npos ||
+                            message.find("401") != std::string::npos)
+                    << message;
+                EXPECT_EQ(message.find("wrong-pass"), std::string::npos) << message;
+                EXPECT_FALSE(error.aborted());
+            }
+        }
+    }
+    EXPECT_EQ(requestsServed(), servedBefore) << "a refused request reached the server";
+}
+
+TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
+    const std::vector<std::pair<ProxySettings, std::string>> cases = {
+        {{true, "", "8080", "bob", "hunter2-pass"}, "no proxy server"},
+        {{true, "  ", "", "", ""}, "no proxy server"},
+        {{true, "127.0.0.1", "80a", "bob", "hunter2-pass"}, "\"80a\""},
+        {{true, "127.0.0.1", "70000", "", ""}, "\"70000\""},
+    };
+    for (const auto& [settings, expected] : cases) {
+        SCOPED_TRACE(settings.server + ":" + settings.port);
+        HttpClient client;
+        set_proxy(client, settings);
+        try {
+            client.get(origin.url("/page"));
+            ADD_FAILURE() << "an unusable proxy setting was ignored";
+        } catch (const HttpError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(expected), std::string::npos) << message;
+            EXPECT_EQ(message.find("hunter2-pass"), std::string::npos) << message;
+        }
+    }
+    EXPECT_EQ(requestsServed(), 0) << "a request went direct";
+}
+
+} // namespace
+} // namespace vidmora
