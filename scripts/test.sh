@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, and runs every
-# test: once in a normal build, the core tests once more under AddressSanitizer with
+# Installs what is missing, checks that every C++ file is as clang-format makes it, builds
+# everything with warnings as errors, and runs every test: once in a normal build, the core tests once more under AddressSanitizer with
 # UndefinedBehaviorSanitizer, the core and window tests once under ThreadSanitizer, then
 # every fuzz target for a short fixed time.
 set -euo pipefail
@@ -10,6 +10,9 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== formatting"
+bash scripts/check-format.sh
 
 echo "== build (release with debug info)"
 cmake -S . -B build -G Ninja -DVIDMORA_WERROR=ON >/dev/null
