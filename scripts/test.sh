@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every C++ file is as clang-format makes it, builds
-# everything with warnings as errors, and runs every test: once in a normal build, the core tests once more under AddressSanitizer with
-# UndefinedBehaviorSanitizer, the core and window tests once under ThreadSanitizer, then
-# every fuzz target for a short fixed time.
+# everything with warnings as errors, and runs every test: once in a normal build, the core
+# tests once more under AddressSanitizer with UndefinedBehaviorSanitizer, the core and window
+# tests once under ThreadSanitizer, then every fuzz target for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
