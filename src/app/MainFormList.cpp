@@ -2,12 +2,14 @@
 #include "T_mainForm.h"
 
 #include "FolderEdit.h"
+#include "ListColumn.h"
 #include "MessagePresenter.h"
 #include "QueuedDownloadSink.h"
 #include "RunKey.h"
 #include "T_InfoForm.h"
 #include "T_proxyForm.h"
 #include "UrlOpener.h"
+#include "download/ApplyDownloadEvent.h"
 #include "text/FmtFileSize.h"
 
 #include <QAction>
@@ -19,8 +21,6 @@
 namespace vidmora {
 
 namespace {
-const QString kFailed = QStringLiteral("Failed");
-
 QString size_text(std::int64_t size) {
     return size == kSizeUnknown ? QStringLiteral("chunked")
                                 : QString::fromStdString(FmtFileSize(size));
@@ -39,10 +39,11 @@ bool T_mainForm::add_item(int server, const QString& link) {
 }
 
 void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress) {
-    const QString texts[] = {QString::fromStdString(item.title), size_text(item.size), progress};
-    for (int column = 0; column < 3; ++column) {
+    const QString texts[kListColumnCount] = {QString::fromStdString(item.title),
+                                             size_text(item.size), progress};
+    for (int column = 0; column < kListColumnCount; ++column) {
         auto* cell = new QTableWidgetItem(texts[column]);
-        if (column == 2) {
+        if (column == kProgressColumn) {
             cell->setTextAlignment(Qt::AlignCenter);
         }
         MainListView_->setItem(row, column, cell);
@@ -50,8 +51,14 @@ void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress
     setRowToolTip(row, QString::fromStdString(item.error));
 }
 
+void T_mainForm::setCellText(int row, ListColumn column, const std::string& text) {
+    if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
+        cell->setText(QString::fromStdString(text));
+    }
+}
+
 void T_mainForm::setRowToolTip(int row, const QString& text) {
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < kListColumnCount; ++column) {
         if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
             cell->setToolTip(text);
         }
@@ -210,36 +217,16 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     if (event.key == 0 || found == ItemList_.end()) {
         return;
     }
-    TItem& item = *found;
     const int row = static_cast<int>(found - ItemList_.begin());
-    auto setCell = [&](int column, const QString& text) {
-        if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
-            cell->setText(text);
-        }
-    };
-    if (event.status) {
-        item.status = *event.status;
+    const DownloadRowChange change = ApplyDownloadEvent(*found, event);
+    if (change.sizeText) {
+        setCellText(row, kSizeColumn, *change.sizeText);
     }
-    if (event.filename) {
-        item.filename = *event.filename;
+    if (change.progressText) {
+        setCellText(row, kProgressColumn, *change.progressText);
     }
-    if (event.filenamet) {
-        item.filenamet = *event.filenamet;
-    }
-    if (event.sizeText) {
-        setCell(1, QString::fromStdString(*event.sizeText));
-    }
-    if (event.progressText) {
-        setCell(2, QString::fromStdString(*event.progressText));
-    }
-    if (event.error) {
-        item.error = *event.error;
-        setRowToolTip(row, QString::fromStdString(item.error));
-    }
-    // A run that ended on a failure offers Start again and says so in its row.
-    if (event.finished && !item.error.empty() && item.status != kStatusDone) {
-        item.status = kStatusReady;
-        setCell(2, kFailed);
+    if (change.errorChanged) {
+        setRowToolTip(row, QString::fromStdString(found->error));
     }
     if (event.message) {
         // Shown after this delivery: a modal box runs its own loop, in which later
@@ -251,7 +238,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
             },
             Qt::QueuedConnection);
     }
-    if (event.enableButtons || event.finished || event.status) {
+    if (change.commandsChanged) {
         enable_buttons();
     }
 }

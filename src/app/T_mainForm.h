@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "ListColumn.h"
 #include "intake/TItem.h"
 
 #include <QString>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +120,7 @@ private:
     void grabGivenUp();
     void endGrab();
     void setRowTexts(int row, const TItem& item, const QString& progress);
+    void setCellText(int row, ListColumn column, const std::string& text);
     void setRowToolTip(int row, const QString& text);
     void workerEnded(std::uint32_t key);
 
