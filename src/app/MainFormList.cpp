@@ -79,6 +79,14 @@ int T_mainForm::selected_index() const {
     return selected.isEmpty() ? -1 : selected.first()->row();
 }
 
+std::optional<int> T_mainForm::selected_entry() const {
+    const int row = selected_index();
+    if (row < 0 || row >= static_cast<int>(ItemList_.size())) {
+        return std::nullopt;
+    }
+    return row;
+}
+
 void T_mainForm::select_row(int row) {
     if (row < 0) {
         MainListView_->clearSelection();
@@ -93,11 +101,10 @@ void T_mainForm::enable_buttons() {
     bool stop = false;
     bool remove = false;
     bool done = false;
-    const int i = selected_index();
+    const std::optional<int> i = selected_entry();
     // While a grab runs the entry being grabbed is the last one: nothing may move it.
-    if (!grabbing_ && i >= 0 && i < static_cast<int>(ItemList_.size()) &&
-        !ItemList_[i].title.empty()) {
-        const int status = ItemList_[i].status;
+    if (!grabbing_ && i && !ItemList_[*i].title.empty()) {
+        const int status = ItemList_[*i].status;
         remove = status != kStatusDownloading;
         start = status == kStatusReady;
         stop = status == kStatusDownloading;
@@ -116,15 +123,15 @@ void T_mainForm::enable_buttons() {
 }
 
 void T_mainForm::StartAdvToolButtonClick() {
-    const int i = selected_index();
-    if (grabbing_ || i < 0 || ItemList_[i].status != kStatusReady || ItemList_[i].title.empty()) {
+    const std::optional<int> i = selected_entry();
+    if (grabbing_ || !i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
         return;
     }
-    TItem& item = ItemList_[i];
+    TItem& item = ItemList_[*i];
     item.status = kStatusDownloading;
     item.error.clear();
     item.thread_id = next_run_key();
-    setRowToolTip(i, QString());
+    setRowToolTip(*i, QString());
     enable_buttons();
     if (!services_.download) {
         return;
@@ -137,50 +144,50 @@ void T_mainForm::StartAdvToolButtonClick() {
 }
 
 void T_mainForm::StopAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDownloading) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDownloading) {
         return;
     }
-    auto worker = workers_.find(ItemList_[i].thread_id);
+    auto worker = workers_.find(ItemList_[*i].thread_id);
     if (worker != workers_.end()) {
         worker->second.request_stop();
     }
-    ItemList_[i].status = kStatusReady;
+    ItemList_[*i].status = kStatusReady;
     enable_buttons();
 }
 
 void T_mainForm::RemoveAdvToolButtonClick() {
-    const int i = selected_index();
-    if (grabbing_ || i < 0 || i >= static_cast<int>(ItemList_.size())) {
+    const std::optional<int> i = selected_entry();
+    if (grabbing_ || !i) {
         return;
     }
-    ItemList_.erase(ItemList_.begin() + i);
-    for (std::size_t k = i; k < ItemList_.size(); ++k) {
+    ItemList_.erase(ItemList_.begin() + *i);
+    for (std::size_t k = *i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
     }
-    MainListView_->removeRow(i);
+    MainListView_->removeRow(*i);
     select_row(-1);
     MainListView_->viewport()->update();
     enable_buttons();
 }
 
 void T_mainForm::PlayAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDone) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[i];
+    const TItem& item = ItemList_[*i];
     const QString path =
         QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename));
     services_.opener.open_url(QUrl::fromLocalFile(QDir::cleanPath(path)));
 }
 
 void T_mainForm::OpenAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDone) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[i];
+    const TItem& item = ItemList_[*i];
     services_.opener.show_in_folder(QDir::cleanPath(
         QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename))));
 }
@@ -190,11 +197,11 @@ void T_mainForm::OpenLabelClick() {
 }
 
 void T_mainForm::VideoInfoClick() {
-    const int i = selected_index();
-    if (i < 0 || i >= static_cast<int>(ItemList_.size())) {
+    const std::optional<int> i = selected_entry();
+    if (!i) {
         return;
     }
-    infoForm_.show_item(ItemList_[i]);
+    infoForm_.show_item(ItemList_[*i]);
     const QRect area = frameGeometry();
     infoForm_.move(area.center() - QPoint(infoForm_.width() / 2, infoForm_.height() / 2));
     infoForm_.show();
