@@ -2,12 +2,14 @@
 #include "T_mainForm.h"
 
 #include "FolderEdit.h"
+#include "ListColumn.h"
 #include "MessagePresenter.h"
 #include "QueuedDownloadSink.h"
 #include "RunKey.h"
 #include "T_InfoForm.h"
 #include "T_proxyForm.h"
 #include "UrlOpener.h"
+#include "download/ApplyDownloadEvent.h"
 #include "text/FmtFileSize.h"
 
 #include <QAction>
@@ -19,8 +21,6 @@
 namespace vidmora {
 
 namespace {
-const QString kFailed = QStringLiteral("Failed");
-
 QString size_text(std::int64_t size) {
     return size == kSizeUnknown ? QStringLiteral("chunked")
                                 : QString::fromStdString(FmtFileSize(size));
@@ -39,10 +39,11 @@ bool T_mainForm::add_item(int server, const QString& link) {
 }
 
 void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress) {
-    const QString texts[] = {QString::fromStdString(item.title), size_text(item.size), progress};
-    for (int column = 0; column < 3; ++column) {
+    const QString texts[kListColumnCount] = {QString::fromStdString(item.title),
+                                             size_text(item.size), progress};
+    for (int column = 0; column < kListColumnCount; ++column) {
         auto* cell = new QTableWidgetItem(texts[column]);
-        if (column == 2) {
+        if (column == kProgressColumn) {
             cell->setTextAlignment(Qt::AlignCenter);
         }
         MainListView_->setItem(row, column, cell);
@@ -50,8 +51,14 @@ void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress
     setRowToolTip(row, QString::fromStdString(item.error));
 }
 
+void T_mainForm::setCellText(int row, ListColumn column, const std::string& text) {
+    if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
+        cell->setText(QString::fromStdString(text));
+    }
+}
+
 void T_mainForm::setRowToolTip(int row, const QString& text) {
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < kListColumnCount; ++column) {
         if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
             cell->setToolTip(text);
         }
@@ -72,6 +79,14 @@ int T_mainForm::selected_index() const {
     return selected.isEmpty() ? -1 : selected.first()->row();
 }
 
+std::optional<int> T_mainForm::selected_entry() const {
+    const int row = selected_index();
+    if (row < 0 || row >= static_cast<int>(ItemList_.size())) {
+        return std::nullopt;
+    }
+    return row;
+}
+
 void T_mainForm::select_row(int row) {
     if (row < 0) {
         MainListView_->clearSelection();
@@ -86,11 +101,10 @@ void T_mainForm::enable_buttons() {
     bool stop = false;
     bool remove = false;
     bool done = false;
-    const int i = selected_index();
+    const std::optional<int> i = selected_entry();
     // While a grab runs the entry being grabbed is the last one: nothing may move it.
-    if (!grabbing_ && i >= 0 && i < static_cast<int>(ItemList_.size()) &&
-        !ItemList_[i].title.empty()) {
-        const int status = ItemList_[i].status;
+    if (!grabbing_ && i && !ItemList_[*i].title.empty()) {
+        const int status = ItemList_[*i].status;
         remove = status != kStatusDownloading;
         start = status == kStatusReady;
         stop = status == kStatusDownloading;
@@ -109,15 +123,15 @@ void T_mainForm::enable_buttons() {
 }
 
 void T_mainForm::StartAdvToolButtonClick() {
-    const int i = selected_index();
-    if (grabbing_ || i < 0 || ItemList_[i].status != kStatusReady || ItemList_[i].title.empty()) {
+    const std::optional<int> i = selected_entry();
+    if (grabbing_ || !i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
         return;
     }
-    TItem& item = ItemList_[i];
+    TItem& item = ItemList_[*i];
     item.status = kStatusDownloading;
     item.error.clear();
     item.thread_id = next_run_key();
-    setRowToolTip(i, QString());
+    setRowToolTip(*i, QString());
     enable_buttons();
     if (!services_.download) {
         return;
@@ -130,50 +144,50 @@ void T_mainForm::StartAdvToolButtonClick() {
 }
 
 void T_mainForm::StopAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDownloading) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDownloading) {
         return;
     }
-    auto worker = workers_.find(ItemList_[i].thread_id);
+    auto worker = workers_.find(ItemList_[*i].thread_id);
     if (worker != workers_.end()) {
         worker->second.request_stop();
     }
-    ItemList_[i].status = kStatusReady;
+    ItemList_[*i].status = kStatusReady;
     enable_buttons();
 }
 
 void T_mainForm::RemoveAdvToolButtonClick() {
-    const int i = selected_index();
-    if (grabbing_ || i < 0 || i >= static_cast<int>(ItemList_.size())) {
+    const std::optional<int> i = selected_entry();
+    if (grabbing_ || !i) {
         return;
     }
-    ItemList_.erase(ItemList_.begin() + i);
-    for (std::size_t k = i; k < ItemList_.size(); ++k) {
+    ItemList_.erase(ItemList_.begin() + *i);
+    for (std::size_t k = *i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
     }
-    MainListView_->removeRow(i);
+    MainListView_->removeRow(*i);
     select_row(-1);
     MainListView_->viewport()->update();
     enable_buttons();
 }
 
 void T_mainForm::PlayAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDone) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[i];
+    const TItem& item = ItemList_[*i];
     const QString path =
         QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename));
     services_.opener.open_url(QUrl::fromLocalFile(QDir::cleanPath(path)));
 }
 
 void T_mainForm::OpenAdvToolButtonClick() {
-    const int i = selected_index();
-    if (i < 0 || ItemList_[i].status != kStatusDone) {
+    const std::optional<int> i = selected_entry();
+    if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[i];
+    const TItem& item = ItemList_[*i];
     services_.opener.show_in_folder(QDir::cleanPath(
         QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename))));
 }
@@ -183,11 +197,11 @@ void T_mainForm::OpenLabelClick() {
 }
 
 void T_mainForm::VideoInfoClick() {
-    const int i = selected_index();
-    if (i < 0 || i >= static_cast<int>(ItemList_.size())) {
+    const std::optional<int> i = selected_entry();
+    if (!i) {
         return;
     }
-    infoForm_.show_item(ItemList_[i]);
+    infoForm_.show_item(ItemList_[*i]);
     const QRect area = frameGeometry();
     infoForm_.move(area.center() - QPoint(infoForm_.width() / 2, infoForm_.height() / 2));
     infoForm_.show();
@@ -210,36 +224,16 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     if (event.key == 0 || found == ItemList_.end()) {
         return;
     }
-    TItem& item = *found;
     const int row = static_cast<int>(found - ItemList_.begin());
-    auto setCell = [&](int column, const QString& text) {
-        if (QTableWidgetItem* cell = MainListView_->item(row, column)) {
-            cell->setText(text);
-        }
-    };
-    if (event.status) {
-        item.status = *event.status;
+    const DownloadRowChange change = ApplyDownloadEvent(*found, event);
+    if (change.sizeText) {
+        setCellText(row, kSizeColumn, *change.sizeText);
     }
-    if (event.filename) {
-        item.filename = *event.filename;
+    if (change.progressText) {
+        setCellText(row, kProgressColumn, *change.progressText);
     }
-    if (event.filenamet) {
-        item.filenamet = *event.filenamet;
-    }
-    if (event.sizeText) {
-        setCell(1, QString::fromStdString(*event.sizeText));
-    }
-    if (event.progressText) {
-        setCell(2, QString::fromStdString(*event.progressText));
-    }
-    if (event.error) {
-        item.error = *event.error;
-        setRowToolTip(row, QString::fromStdString(item.error));
-    }
-    // A run that ended on a failure offers Start again and says so in its row.
-    if (event.finished && !item.error.empty() && item.status != kStatusDone) {
-        item.status = kStatusReady;
-        setCell(2, kFailed);
+    if (change.errorChanged) {
+        setRowToolTip(row, QString::fromStdString(found->error));
     }
     if (event.message) {
         // Shown after this delivery: a modal box runs its own loop, in which later
@@ -251,7 +245,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
             },
             Qt::QueuedConnection);
     }
-    if (event.enableButtons || event.finished || event.status) {
+    if (change.commandsChanged) {
         enable_buttons();
     }
 }

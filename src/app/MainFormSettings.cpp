@@ -49,7 +49,7 @@ void T_mainForm::changeEvent(QEvent* event) {
 
 void T_mainForm::FormActivate() {
     load_settings();
-    MainListView_->setColumnWidth(0, 335);
+    MainListView_->setColumnWidth(kVideoColumn, kListColumnWidths[kVideoColumn]);
     DownloadAdvComboBoxChange();
     enable_buttons();
 }

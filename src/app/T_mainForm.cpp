@@ -201,15 +201,15 @@ void T_mainForm::buildBottomPanel() {
     PlayAdvToolButton_->setEnabled(false);
     OpenAdvToolButton_->setEnabled(false);
 
-    MainListView_ = new QTableWidget(0, 3, BottomAdvPanel_);
+    MainListView_ = new QTableWidget(0, kListColumnCount, BottomAdvPanel_);
     MainListView_->setObjectName(QStringLiteral("MainListView"));
     MainListView_->setGeometry(8, 44, kClientWidth - kRightWidth - 16, kClientHeight - top - 52);
     MainListView_->setHorizontalHeaderLabels(
         {QStringLiteral("Video"), QStringLiteral("Size"), QStringLiteral("Progress")});
-    MainListView_->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignCenter);
-    MainListView_->setColumnWidth(0, 335);
-    MainListView_->setColumnWidth(1, 70);
-    MainListView_->setColumnWidth(2, 70);
+    MainListView_->horizontalHeaderItem(kProgressColumn)->setTextAlignment(Qt::AlignCenter);
+    for (int column = 0; column < kListColumnCount; ++column) {
+        MainListView_->setColumnWidth(column, kListColumnWidths[column]);
+    }
     MainListView_->verticalHeader()->hide();
     MainListView_->horizontalHeader()->setSectionsClickable(false);
     MainListView_->horizontalHeader()->setHighlightSections(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "ListColumn.h"
 #include "intake/TItem.h"
 
 #include <QString>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,7 +61,11 @@ public:
     bool add_item(int server, const QString& link);
     void add_list_row(const TItem& item);
     void enable_buttons();
+    // The selected row, -1 when none.
     int selected_index() const;
+    // The selected row when it shows an entry of the list, which the commands may then
+    // index; empty when nothing is selected or the selection is stale.
+    std::optional<int> selected_entry() const;
     void select_row(int row);
     // Applies one event of a download run to the entry with its key; drops it when none.
     void apply_download_event(const DownloadEvent& event);
@@ -117,6 +124,7 @@ private:
     void grabGivenUp();
     void endGrab();
     void setRowTexts(int row, const TItem& item, const QString& progress);
+    void setCellText(int row, ListColumn column, const std::string& text);
     void setRowToolTip(int row, const QString& text);
     void workerEnded(std::uint32_t key);
 

@@ -1,5 +1,6 @@
 // The download list driven offscreen: the command rule, Remove while a run reports,
-// failed and restarted runs, the event hand-over, Add with the real grabber.
+// failed and restarted runs, the event hand-over, a stale selection, Add with the real
+// grabber.
 #include "AppHarness.h"
 
 #include "CoreRuns.h"
@@ -326,6 +327,31 @@ private slots:
         sink->post(dropped);
         QCoreApplication::processEvents();
         QVERIFY(applied.back().progressText.has_value());
+    }
+
+    void commandsIgnoreAStaleSelection() {
+        std::atomic<int> runs{0};
+        AppHarness app(
+            {}, [&](TItem, const ProxySettings&, DownloadSink&, std::stop_token) { ++runs; });
+        add_ready(*app.main, "clip");
+        // The row stays selected while the list no longer has its entry.
+        app.main->items() = ItemList{};
+        QCOMPARE(app.main->selected_index(), 0);
+        QVERIFY(!app.main->selected_entry());
+        app.main->enable_buttons();
+        QCOMPARE(enabled_commands(app), QString());
+        for (auto command :
+             {&T_mainForm::StartAdvToolButtonClick, &T_mainForm::StopAdvToolButtonClick,
+              &T_mainForm::RemoveAdvToolButtonClick, &T_mainForm::PlayAdvToolButtonClick,
+              &T_mainForm::OpenAdvToolButtonClick, &T_mainForm::VideoInfoClick}) {
+            (app.main.get()->*command)();
+        }
+        QCOMPARE(list(app)->rowCount(), 1);
+        QCOMPARE(runs.load(), 0);
+        QCOMPARE(app.main->running_workers(), std::size_t(0));
+        QVERIFY(app.opener.opened.isEmpty());
+        QVERIFY(app.opener.shown.isEmpty());
+        QVERIFY(!app.info->isVisible());
     }
 
     void playBrowseAndOpenFolder() {

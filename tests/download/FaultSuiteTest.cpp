@@ -1,6 +1,7 @@
 // What the user is told when things go wrong around a download, and that nothing of
 // theirs is lost: no entry ends done without its file, no existing file is replaced or
 // truncated, every temporary file is closed.
+#include "download/ApplyDownloadEvent.h"
 #include "download/TDownloadThread.h"
 #include "support/DemoSite.h"
 #include "support/EventRecorder.h"
@@ -59,24 +60,18 @@ struct FinalState {
     bool finished = false;
 };
 
-FinalState Apply(const std::vector<DownloadEvent>& events, std::string filename) {
+FinalState Apply(const std::vector<DownloadEvent>& events, TItem entry) {
     FinalState state;
-    state.filename = std::move(filename);
     for (const DownloadEvent& event : events) {
-        if (event.status) {
-            state.status = *event.status;
-        }
-        if (event.progressText) {
-            state.progress = *event.progressText;
-        }
-        if (event.error) {
-            state.error = *event.error;
-        }
-        if (event.filename) {
-            state.filename = *event.filename;
+        const DownloadRowChange row = ApplyDownloadEvent(entry, event);
+        if (row.progressText) {
+            state.progress = *row.progressText;
         }
         state.finished = state.finished || event.finished;
     }
+    state.status = entry.status;
+    state.error = entry.error;
+    state.filename = entry.filename;
     return state;
 }
 
@@ -141,7 +136,7 @@ protected:
             worker.start();
             worker.join();
         }
-        return Apply(sink.events(), item.filename);
+        return Apply(sink.events(), item);
     }
 
     // Ends done with its file in place, or tells of a failure and is offered again.
@@ -246,7 +241,7 @@ TEST_F(FaultSuite, AHangingConverterEndsOnStop) {
     worker.stop();
     worker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2s);
-    const FinalState state = Apply(sink.events(), item.filename);
+    const FinalState state = Apply(sink.events(), item);
     EXPECT_EQ(state.status, kStatusReady);
     EXPECT_EQ(state.progress, "0%");
     EXPECT_FALSE(fs::exists(dir / "Clip.mpeg"));
@@ -256,15 +251,16 @@ TEST_F(FaultSuite, RapidStartStopCyclesLeaveNothingOpen) {
     const std::size_t descriptors = OpenDescriptors();
     for (int cycle = 0; cycle < 200; ++cycle) {
         test::EventRecorder sink;
-        TDownloadThread worker(
-            entry(site->httpBase() + "/media/stream-stall/480.mp4", 100000, dir.path()), sink);
+        const TItem item =
+            entry(site->httpBase() + "/media/stream-stall/480.mp4", 100000, dir.path());
+        TDownloadThread worker(item, sink);
         worker.start();
         if (cycle % 2 == 0) {
             std::this_thread::sleep_for(1ms);
         }
         worker.stop();
         worker.join();
-        const FinalState state = Apply(sink.events(), "Clip");
+        const FinalState state = Apply(sink.events(), item);
         ASSERT_TRUE(state.finished) << "cycle " << cycle;
         ASSERT_NE(state.status, kStatusDone) << "cycle " << cycle;
     }
@@ -290,7 +286,7 @@ TEST_F(FaultSuite, SixteenDownloadsOfOneLinkIntoOneFolder) {
     std::set<std::string> names;
     for (std::size_t i = 0; i < workers.size(); ++i) {
         workers[i]->join();
-        const FinalState state = Apply(sinks[i]->events(), items[i].filename);
+        const FinalState state = Apply(sinks[i]->events(), items[i]);
         ExpectTruthful(state, dir.path());
         EXPECT_EQ(state.status, kStatusDone);
         names.insert(state.filename);
@@ -314,7 +310,7 @@ TEST_F(FaultSuite, SaveFolderRemovedWhileDownloading) {
     fs::remove_all(folder);
     worker.stop();
     worker.join();
-    const FinalState state = Apply(sink.events(), item.filename);
+    const FinalState state = Apply(sink.events(), item);
     ASSERT_TRUE(state.finished);
     EXPECT_NE(state.status, kStatusDone);
 

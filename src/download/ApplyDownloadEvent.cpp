@@ -1,0 +1,34 @@
+#include "ApplyDownloadEvent.h"
+
+namespace vidmora {
+
+namespace {
+constexpr const char* kFailedText = "Failed";
+} // namespace
+
+DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
+    DownloadRowChange row;
+    row.sizeText = event.sizeText;
+    row.progressText = event.progressText;
+    if (event.status) {
+        entry.status = *event.status;
+    }
+    if (event.filename) {
+        entry.filename = *event.filename;
+    }
+    if (event.filenamet) {
+        entry.filenamet = *event.filenamet;
+    }
+    if (event.error) {
+        entry.error = *event.error;
+        row.errorChanged = true;
+    }
+    if (event.finished && !entry.error.empty() && entry.status != kStatusDone) {
+        entry.status = kStatusReady;
+        row.progressText = kFailedText;
+    }
+    row.commandsChanged = event.enableButtons || event.finished || event.status.has_value();
+    return row;
+}
+
+} // namespace vidmora
