@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -120,7 +121,13 @@ QString enabled_commands(const AppHarness& app) {
 
 class DownloadListTest : public QObject {
     Q_OBJECT
+    // One demo site for the tests that grab from it, on the thread that runs them.
+    std::unique_ptr<vidmora::test::DemoSite> site;
+
 private slots:
+    void initTestCase() { site = std::make_unique<vidmora::test::DemoSite>(); }
+    void cleanupTestCase() { site.reset(); }
+
     void commandRule_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("titled");
@@ -408,7 +415,6 @@ private slots:
     }
 
     void addGrabsFromTheDemoSite() {
-        vidmora::test::DemoSite site;
         // The run records on its worker thread while the test reads here: one lock for both.
         std::mutex startedMutex;
         std::vector<TItem> startedRuns;
@@ -425,7 +431,7 @@ private slots:
         app.main->FormActivate();
         auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
         auto* add = app.child<QToolButton>(QStringLiteral("AddAdvToolButton"));
-        const QString link = QString::fromStdString(site.pageUrl("json-basic"));
+        const QString link = QString::fromStdString(site->pageUrl("json-basic"));
         field->setText(QStringLiteral("  ") + link + QStringLiteral(" \n"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(field->text(), link);
@@ -456,7 +462,7 @@ private slots:
         // downloads the page's high-quality stream.
         app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->click();
         app.child<QCheckBox>(QStringLiteral("HQCheckBox"))->click();
-        field->setText(QString::fromStdString(site.pageUrl("json-reverse")));
+        field->setText(QString::fromStdString(site->pageUrl("json-reverse")));
         app.main->AddAdvToolButtonClick();
         QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
         QCOMPARE(app.main->items().size(), std::size_t(2));
@@ -470,14 +476,13 @@ private slots:
     }
 
     void startDownloadsWithTheCoreWorker() {
-        vidmora::test::DemoSite site;
         AppHarness app(core_grab_function(), core_download_function());
         app.main->FormActivate();
         const QString folder = app.dir.filePath(QStringLiteral("videos"));
         QVERIFY(QDir().mkpath(folder));
         app.child<FolderEdit>(QStringLiteral("SaveAdvDirectoryEdit"))->setText(folder);
         app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
-            ->setText(QString::fromStdString(site.pageUrl("json-basic")));
+            ->setText(QString::fromStdString(site->pageUrl("json-basic")));
         app.main->AddAdvToolButtonClick();
         QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
         QCOMPARE(app.main->items().size(), std::size_t(1));
@@ -493,11 +498,10 @@ private slots:
     }
 
     void stopOnTheWaitWindowGivesTheGrabUp() {
-        vidmora::test::DemoSite site;
         AppHarness app(core_grab_function());
         app.wait->set_stop_grace(200);
         auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
-        field->setText(QString::fromStdString(site.httpBase()) +
+        field->setText(QString::fromStdString(site->httpBase()) +
                        "/vidmora.com/view_video.php?viewkey=stall");
         app.main->AddAdvToolButtonClick();
         QVERIFY(app.main->grabbing());

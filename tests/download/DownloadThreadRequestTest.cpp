@@ -1,7 +1,7 @@
 // The request the download worker sends, as a local server sees it.
 #include "download/TDownloadThread.h"
 #include "support/EventRecorder.h"
-#include "support/HttpTestServers.h"
+#include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

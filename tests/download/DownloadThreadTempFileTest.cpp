@@ -1,12 +1,12 @@
 // The temporary file of a download: created only under a name nobody else holds.
 #include "download/TempFile.h"
 
+#include "support/ExpectThrow.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,14 +14,9 @@
 namespace vidmora {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::ExpectThrow;
+using test::ReadFile;
+using test::WriteFile;
 
 TEST(DownloadThreadTempFile, NamesAreEightLowerCaseLettersAndFlv) {
     const std::string name = NewTempFileName();
@@ -34,17 +29,17 @@ TEST(DownloadThreadTempFile, NamesAreEightLowerCaseLettersAndFlv) {
 
 TEST(DownloadThreadTempFile, AnExistingFileIsNeverOpenedOrEmptied) {
     test::TempDir dir;
-    WriteAll(dir / "taken.flv", "someone else's data");
+    WriteFile(dir / "taken.flv", "someone else's data");
     std::error_code error;
     EXPECT_EQ(OpenNewFile(dir / "taken.flv", error), nullptr);
     EXPECT_EQ(error, std::errc::file_exists);
-    EXPECT_EQ(ReadAll(dir / "taken.flv"), "someone else's data");
+    EXPECT_EQ(ReadFile(dir / "taken.flv"), "someone else's data");
 }
 
 TEST(DownloadThreadTempFile, ATakenNameIsSkippedForTheNextOne) {
     test::TempDir dir;
-    WriteAll(dir / "aaaaaaaa.flv", "keep");
-    WriteAll(dir / "bbbbbbbb.flv", "keep too");
+    WriteFile(dir / "aaaaaaaa.flv", "keep");
+    WriteFile(dir / "bbbbbbbb.flv", "keep too");
     std::vector<std::string> names = {"aaaaaaaa.flv", "bbbbbbbb.flv", "cccccccc.flv"};
     std::size_t next = 0;
     TempFile file(dir.path(), [&] { return names.at(next++); });
@@ -52,34 +47,29 @@ TEST(DownloadThreadTempFile, ATakenNameIsSkippedForTheNextOne) {
     EXPECT_EQ(file.path(), dir / "cccccccc.flv");
     std::fputs("new", file.file());
     file.close();
-    EXPECT_EQ(ReadAll(dir / "aaaaaaaa.flv"), "keep");
-    EXPECT_EQ(ReadAll(dir / "bbbbbbbb.flv"), "keep too");
-    EXPECT_EQ(ReadAll(dir / "cccccccc.flv"), "new");
+    EXPECT_EQ(ReadFile(dir / "aaaaaaaa.flv"), "keep");
+    EXPECT_EQ(ReadFile(dir / "bbbbbbbb.flv"), "keep too");
+    EXPECT_EQ(ReadFile(dir / "cccccccc.flv"), "new");
 }
 
 TEST(DownloadThreadTempFile, GivesUpWithAMessageWhenEveryNameIsTaken) {
     test::TempDir dir;
-    WriteAll(dir / "same.flv", "x");
-    try {
-        TempFile file(
-            dir.path(), [] { return std::string("same.flv"); }, 5);
-        FAIL() << "created " << file.path();
-    } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find("No free temporary file name"), std::string::npos)
-            << error.what();
-    }
-    EXPECT_EQ(ReadAll(dir / "same.flv"), "x");
+    WriteFile(dir / "same.flv", "x");
+    ExpectThrow<std::system_error>(
+        [&] {
+            TempFile file(
+                dir.path(), [] { return std::string("same.flv"); }, 5);
+        },
+        "No free temporary file name");
+    EXPECT_EQ(ReadFile(dir / "same.flv"), "x");
 }
 
 TEST(DownloadThreadTempFile, AMissingFolderIsReportedWithItsPath) {
     test::TempDir dir;
-    try {
-        TempFile file(dir / "missing");
-        FAIL() << "created " << file.path();
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-        EXPECT_NE(std::string(error.what()).find("missing"), std::string::npos) << error.what();
-    }
+    const auto error =
+        ExpectThrow<std::system_error>([&] { TempFile file(dir / "missing"); }, "missing");
+    EXPECT_TRUE(error && error->code() == std::errc::no_such_file_or_directory)
+        << (error ? error->code().message() : "");
 }
 
 TEST(DownloadThreadTempFile, ManyFilesAtOnceGetDistinctNames) {

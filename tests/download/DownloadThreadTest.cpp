@@ -1,8 +1,9 @@
 // The download worker against real servers: the demo site for streams and their faults,
 // a local server for the request headers, real files in a temporary folder.
 #include "download/TDownloadThread.h"
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
 #include "support/EventRecorder.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "text/FmtFileSize.h"
 
@@ -15,8 +16,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,19 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::FilesIn;
+using test::ReadFile;
 
 std::vector<std::string> ProgressTexts(const std::vector<DownloadEvent>& events) {
     std::vector<std::string> texts;
@@ -85,18 +73,11 @@ void ExpectWellFormedRun(const std::vector<DownloadEvent>& events, std::uint32_t
     EXPECT_TRUE(events.back().enableButtons);
 }
 
-class DownloadThreadTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        test::DemoSite::Options options;
-        options.extraArgs = {"--stall-ms", "20000"};
-        site = new test::DemoSite(options);
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
+class DownloadThreadTest : public test::DemoSiteSuite<DownloadThreadTest> {
+public:
+    static test::DemoSite::Options SiteOptions() { return {.extraArgs = {"--stall-ms", "20000"}}; }
 
+protected:
     static std::string streamUrl(const std::string& key) {
         return site->httpBase() + "/media/" + key + "/480.mp4";
     }
@@ -130,12 +111,9 @@ protected:
         return {sink.events(), worker.item()};
     }
 
-    static test::DemoSite* site;
     static inline std::uint32_t lastKey = 100;
     test::TempDir dir;
 };
-
-test::DemoSite* DownloadThreadTest::site = nullptr;
 
 TEST_F(DownloadThreadTest, KnownSizeRisesToHundredAndEndsDoneWithTheServedBytes) {
     const std::string url = streamUrl("json-basic");

@@ -3,9 +3,10 @@
 // truncated, every temporary file is closed.
 #include "download/ApplyDownloadEvent.h"
 #include "download/TDownloadThread.h"
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
 #include "support/EventRecorder.h"
 #include "support/FakeConverter.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace vidmora {
@@ -27,12 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream data;
-    data << in.rdbuf();
-    return data.str();
-}
+using test::FilesIn;
+using test::ReadFile;
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -40,15 +36,6 @@ std::size_t OpenDescriptors() {
         ++count;
     }
     return count;
-}
-
-std::set<std::string> FilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& file : fs::directory_iterator(folder, error)) {
-        names.insert(file.path().filename().string());
-    }
-    return names;
 }
 
 // The entry as the list shows it once every event of the run was applied.
@@ -99,18 +86,11 @@ private:
     bool mounted_ = false;
 };
 
-class FaultSuite : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        test::DemoSite::Options options;
-        options.extraArgs = {"--stall-ms", "20000"};
-        site = new test::DemoSite(options);
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
+class FaultSuite : public test::DemoSiteSuite<FaultSuite> {
+public:
+    static test::DemoSite::Options SiteOptions() { return {.extraArgs = {"--stall-ms", "20000"}}; }
 
+protected:
     TItem entry(const std::string& url, std::int64_t size, const fs::path& folder,
                 std::int32_t format = 0) {
         TItem item;
@@ -171,12 +151,9 @@ protected:
         return data;
     }
 
-    static test::DemoSite* site;
     static inline std::uint32_t lastKey = 5000;
     test::TempDir dir;
 };
-
-test::DemoSite* FaultSuite::site = nullptr;
 
 TEST_F(FaultSuite, ServerFaultsEndAsFailuresWithTheReason) {
     const std::size_t descriptors = OpenDescriptors();
@@ -292,7 +269,7 @@ TEST_F(FaultSuite, SixteenDownloadsOfOneLinkIntoOneFolder) {
         names.insert(state.filename);
     }
     EXPECT_EQ(names.size(), 16u);
-    EXPECT_EQ(FilesIn(dir.path()), names);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>(names.begin(), names.end()));
     for (const std::string& name : names) {
         EXPECT_EQ(ReadFile(dir / name), clip()) << name;
     }

@@ -1,21 +1,17 @@
 #include "download/RenameNoReplace.h"
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace vidmora {
 namespace {
 
-std::string contentOf(const std::filesystem::path& file) {
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 using Rename =
     std::function<std::error_code(const std::filesystem::path&, const std::filesystem::path&)>;
@@ -31,15 +27,15 @@ TEST_P(RenameNoReplaceTest, NeverReplacesAnExistingFile) {
     std::ofstream(dir / "taken.flv") << "the user's";
     const std::error_code error = GetParam()(dir / "new.flv", dir / "taken.flv");
     EXPECT_EQ(error, std::errc::file_exists);
-    EXPECT_EQ(contentOf(dir / "taken.flv"), "the user's");
-    EXPECT_EQ(contentOf(dir / "new.flv"), "download");
+    EXPECT_EQ(ReadFile(dir / "taken.flv"), "the user's");
+    EXPECT_EQ(ReadFile(dir / "new.flv"), "download");
 }
 
 TEST_P(RenameNoReplaceTest, MovesToAFreeName) {
     std::ofstream(dir / "new.flv") << "download";
     EXPECT_FALSE(GetParam()(dir / "new.flv", dir / "My video.flv"));
     EXPECT_FALSE(std::filesystem::exists(dir / "new.flv"));
-    EXPECT_EQ(contentOf(dir / "My video.flv"), "download");
+    EXPECT_EQ(ReadFile(dir / "My video.flv"), "download");
 }
 
 TEST_P(RenameNoReplaceTest, AMissingSourceIsAnError) {

@@ -2,6 +2,7 @@
 
 #include "support/EventRecorder.h"
 #include "support/FakeConverter.h"
+#include "support/Files.h"
 #include "support/MediaTools.h"
 #include "support/TempDir.h"
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace vidmora {
@@ -25,20 +25,8 @@ constexpr std::uint32_t kKey = 17;
 constexpr const char* kTemporary = "abcdefgh.flv";
 constexpr const char* kTitle = "My video";
 
-std::string contentOf(const std::filesystem::path& file) {
-    std::stringstream text;
-    text << std::ifstream(file, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::FilesIn;
+using test::ReadFile;
 
 // One clip for the whole suite, copied in as the download of every case.
 class FinishingStage : public ::testing::Test {
@@ -51,7 +39,7 @@ protected:
         delete clipDir_;
         clipDir_ = nullptr;
     }
-    static std::string clip() { return contentOf(*clipDir_ / "clip.flv"); }
+    static std::string clip() { return ReadFile(*clipDir_ / "clip.flv"); }
     static std::filesystem::path zentrac() {
         return std::filesystem::path(VIDMORA_BIN_DIR) / "zentrac";
     }
@@ -190,15 +178,15 @@ TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
         }
         EXPECT_EQ(events.texts(&DownloadEvent::message), c.messages);
         for (const auto& [name, content] : c.olderFiles) {
-            EXPECT_EQ(contentOf(folder / name), content) << name;
+            EXPECT_EQ(ReadFile(folder / name), content) << name;
         }
         // The download under its new name, any converted file, the older files: no more.
         std::size_t expected = 1 + c.olderFiles.size() + (c.container.empty() ? 0 : 1);
-        EXPECT_EQ(filesIn(folder.path()).size(), expected);
+        EXPECT_EQ(FilesIn(folder.path()).size(), expected);
         bool downloadFound = false;
-        for (const std::string& name : filesIn(folder.path())) {
+        for (const std::string& name : FilesIn(folder.path())) {
             if (std::regex_match(name, patternOf(c.download)) && !c.olderFiles.count(name)) {
-                downloadFound = contentOf(folder / name) == clip();
+                downloadFound = ReadFile(folder / name) == clip();
             }
         }
         EXPECT_TRUE(downloadFound);
@@ -247,8 +235,8 @@ TEST_F(FinishingStage, AFailedConversionKeepsTheDownloadAndSaysSo) {
         EXPECT_THAT(events.texts(&DownloadEvent::message), ElementsAre(c.message));
         EXPECT_THAT(events.texts(&DownloadEvent::error), ElementsAre(c.message));
         EXPECT_EQ(item.filename, "My video.flv");
-        EXPECT_EQ(contentOf(folder / "My video.flv"), clip());
-        EXPECT_THAT(filesIn(folder.path()), ElementsAre("My video.flv", "fake"));
+        EXPECT_EQ(ReadFile(folder / "My video.flv"), clip());
+        EXPECT_THAT(FilesIn(folder.path()), ElementsAre("My video.flv", "fake"));
     }
 }
 
@@ -271,7 +259,7 @@ TEST_F(FinishingStage, StopDuringAConversionLeavesNoPartialFileAndNoStackedName)
     EXPECT_EQ(item.filename, kTitle);
     EXPECT_THAT(sink.texts(&DownloadEvent::progressText), ElementsAre("50%", "0%"));
     EXPECT_THAT(sink.texts(&DownloadEvent::filename), IsEmpty());
-    EXPECT_THAT(filesIn(dir.path()), ElementsAre("My video.flv", "fake"));
+    EXPECT_THAT(FilesIn(dir.path()), ElementsAre("My video.flv", "fake"));
 
     // Start again: a new download, converted for real this time.
     std::filesystem::remove(fake);
@@ -290,7 +278,7 @@ TEST_F(FinishingStage, AStopBeforeTheStageTouchesNothing) {
     const FinishResult result = RunFinishingStage(item, stop.get_token(), sink, zentrac());
     EXPECT_EQ(result.outcome, Outcome::Stopped);
     EXPECT_EQ(item.filename, kTitle);
-    EXPECT_THAT(filesIn(dir.path()), ElementsAre(kTemporary));
+    EXPECT_THAT(FilesIn(dir.path()), ElementsAre(kTemporary));
     EXPECT_TRUE(sink.events().empty());
 }
 
@@ -301,7 +289,7 @@ TEST_F(FinishingStage, AMissingDownloadIsAFailure) {
     EXPECT_EQ(result.outcome, Outcome::Failed);
     EXPECT_EQ(result.message, "The downloaded file abcdefgh.flv is missing.");
     EXPECT_EQ(item.filename, kTitle);
-    EXPECT_THAT(filesIn(dir.path()), IsEmpty());
+    EXPECT_THAT(FilesIn(dir.path()), IsEmpty());
 }
 
 } // namespace

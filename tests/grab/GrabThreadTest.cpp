@@ -1,13 +1,9 @@
 #include "grab/GrabDone.h"
 #include "grab/TVidmoraGrabThread.h"
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
+#include "support/RawHttpServer.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
@@ -44,18 +40,11 @@ bool contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
 }
 
-class GrabThreadTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        test::DemoSite::Options options;
-        options.https = true;
-        site_ = new test::DemoSite(options);
-    }
-    static void TearDownTestSuite() {
-        delete site_;
-        site_ = nullptr;
-    }
+class GrabThreadTest : public test::DemoSiteSuite<GrabThreadTest> {
+public:
+    static test::DemoSite::Options SiteOptions() { return {.https = true}; }
 
+protected:
     TItem grab(const std::string& link) {
         TItem entry;
         entry.link = link;
@@ -70,11 +59,10 @@ protected:
         return grabber.Result();
     }
 
-    static test::DemoSite* site_;
+    // The suite's site, by the name the tests of this file use.
+    const test::DemoSite* site_ = site.get();
     RecordingReporter reporter_;
 };
-
-test::DemoSite* GrabThreadTest::site_ = nullptr;
 
 } // namespace
 
@@ -178,18 +166,9 @@ TEST_F(GrabThreadTest, UntrustedCertificateFailsThePageRequest) {
 }
 
 TEST(GrabThreadAbort, AbortEndsAStalledRequestAtOnceWithoutMessages) {
-    // A server that accepts the connection and never answers.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string link = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
-                             "/vidmora.com/view_video.php?viewkey=stall";
+    // A server that takes the request and never answers.
+    test::RawHttpServer server(test::RawHttpServer::stall);
+    const std::string link = server.url("/vidmora.com/view_video.php?viewkey=stall");
 
     RecordingReporter reporter;
     TItem entry;
@@ -209,5 +188,4 @@ TEST(GrabThreadAbort, AbortEndsAStalledRequestAtOnceWithoutMessages) {
     EXPECT_TRUE(grabber.Terminated());
     EXPECT_TRUE(grabber.Result().title.empty());
     EXPECT_TRUE(reporter.messages().empty());
-    ::close(listener);
 }

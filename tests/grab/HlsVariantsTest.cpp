@@ -1,5 +1,7 @@
 #include "grab/HlsVariants.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 using namespace vidmora;
@@ -112,12 +114,8 @@ TEST(StreamVariants, TagOnTheLastLineFails) {
     for (const std::string& playlist : playlists) {
         EXPECT_THROW(StreamVariants(playlist, kBase), StreamVariantsError) << playlist;
     }
-    try {
-        StreamVariants("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", kBase);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("line 2"), std::string::npos) << error.what();
-    }
+    test::ExpectThrow<StreamVariantsError>(
+        [] { StreamVariants("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n", kBase); }, "line 2");
 }
 
 TEST(StreamVariants, FirstVariantResolvedAgainstThePlaylistAddress) {

@@ -1,5 +1,9 @@
 #include "net/HttpClient.h"
-#include "support/HttpTestServers.h"
+#include "support/ExpectThrow.h"
+#include "support/Files.h"
+#include "support/LocalHttpServer.h"
+#include "support/LoopbackPort.h"
+#include "support/RawHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
 
@@ -8,15 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <thread>
 
 namespace vidmora {
 namespace {
 
+using test::ExpectThrow;
 using test::LocalHttpServer;
 using test::RawHttpServer;
+using test::ReadFile;
 using namespace std::chrono_literals;
 
 std::string randomBytes(std::size_t size) {
@@ -26,11 +31,6 @@ std::string randomBytes(std::size_t size) {
         byte = static_cast<char>(generator() & 0xff);
     }
     return bytes;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The HTTP behaviours of one plain server: bodies, redirects, errors, cookies, headers.
@@ -127,7 +127,7 @@ TEST_F(HttpClientTest, GetToFileWritesTheExactBytes) {
     ASSERT_NE(file, nullptr);
     client.getToFile(server.url("/chunked"), file);
     std::fclose(file);
-    EXPECT_TRUE(readFile(path) == body);
+    EXPECT_TRUE(ReadFile(path) == body);
 }
 
 TEST_F(HttpClientTest, EmptyBodyStillBeginsTheTransfer) {
@@ -149,13 +149,10 @@ TEST_F(HttpClientTest, FollowsUpToFifteenRedirects) {
     EXPECT_EQ(client.effectiveUrl(), server.url("/hop/0"));
     EXPECT_EQ(begins, std::vector<std::int64_t>{7}) << "only the final body begins a transfer";
 
-    try {
-        client.get(server.url("/hop/16"));
-        FAIL() << "a sixteenth redirect was followed";
-    } catch (const HttpError& error) {
-        EXPECT_NE(std::string(error.what()).find("redirect"), std::string::npos) << error.what();
-        EXPECT_FALSE(error.aborted());
-    }
+    // A sixteenth redirect is not followed.
+    const auto error =
+        ExpectThrow<HttpError>([&] { client.get(server.url("/hop/16")); }, "redirect");
+    EXPECT_FALSE(error && error->aborted());
 }
 
 TEST_F(HttpClientTest, RefusesRedirectLoopsAndOtherSchemes) {
@@ -178,12 +175,12 @@ TEST_F(HttpClientTest, ErrorStatusFailsWithTheStatusLineAndWritesNothing) {
         const auto path = temp / ("error-" + std::to_string(status));
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        try {
-            client.getToFile(server.url("/status/" + std::to_string(status)), file);
-            ADD_FAILURE() << "an error status was taken for success";
-        } catch (const HttpError& error) {
-            EXPECT_EQ(std::string(error.what()), message);
-            EXPECT_FALSE(error.aborted());
+        const auto error = ExpectThrow<HttpError>(
+            [&] { client.getToFile(server.url("/status/" + std::to_string(status)), file); },
+            message);
+        if (error) {
+            EXPECT_EQ(std::string(error->what()), message);
+            EXPECT_FALSE(error->aborted());
         }
         std::fclose(file);
         EXPECT_EQ(std::filesystem::file_size(path), 0u) << "the error page reached the file";
@@ -223,12 +220,10 @@ TEST_F(HttpClientTest, SendsUserAgentAndRefererOnlyWhenSet) {
 TEST_F(HttpClientTest, AnExceptionFromTheProgressEventEndsTheRequest) {
     HttpClient client;
     client.onWork = [](std::int64_t) { throw std::runtime_error("handler failed"); };
-    try {
-        client.get(server.url("/fixed"));
-        FAIL() << "the handler's exception was lost";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "handler failed");
-    }
+    // The handler's own exception comes out, not one made from it.
+    const auto error =
+        ExpectThrow<std::runtime_error>([&] { client.get(server.url("/fixed")); }, "");
+    EXPECT_STREQ(error ? error->what() : "", "handler failed");
     client.onWork = nullptr;
     EXPECT_EQ(client.get(server.url("/hop/0")), "arrived");
 }
@@ -238,14 +233,9 @@ TEST_F(HttpClientTest, WriteErrorsFail) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     HttpClient client;
-    try {
-        client.getToFile(server.url("/fixed"), full);
-        ADD_FAILURE() << "a full disk was taken for success";
-    } catch (const HttpError& error) {
-        EXPECT_NE(std::string(error.what()).find("No space left"), std::string::npos)
-            << error.what();
-        EXPECT_FALSE(error.aborted());
-    }
+    const auto error = ExpectThrow<HttpError>([&] { client.getToFile(server.url("/fixed"), full); },
+                                              "No space left");
+    EXPECT_FALSE(error && error->aborted());
     std::fclose(full);
 
     const auto path = temp / "read-only.bin";
@@ -283,32 +273,19 @@ TEST(HttpClientTransport, BodyShorterThanAnnouncedFails) {
     test::TempDir temp;
     std::FILE* file = std::fopen((temp / "partial").c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    try {
-        client.getToFile(server.url(), file);
-        ADD_FAILURE() << "a truncated body was taken for success";
-    } catch (const HttpError& error) {
-        EXPECT_FALSE(error.aborted());
-        EXPECT_NE(std::string(error.what()).find("990 bytes remaining"), std::string::npos)
-            << error.what();
-    }
+    const auto error = ExpectThrow<HttpError>([&] { client.getToFile(server.url(), file); },
+                                              "990 bytes remaining");
+    EXPECT_FALSE(error && error->aborted());
     std::fclose(file);
     EXPECT_THROW(client.get(server.url()), HttpError);
 }
 
 TEST(HttpClientTransport, RefusedConnectionFails) {
-    int port = 0;
-    {
-        RawHttpServer closed([](int, const std::atomic<bool>&) {});
-        port = std::stoi(closed.url().substr(std::string("http://127.0.0.1:").size()));
-    }
+    const int port = test::FreeLoopbackPort();
     HttpClient client;
-    try {
-        client.get("http://127.0.0.1:" + std::to_string(port) + "/");
-        FAIL() << "no server, yet no error";
-    } catch (const HttpError& error) {
-        EXPECT_FALSE(error.aborted());
-        EXPECT_FALSE(std::string(error.what()).empty());
-    }
+    const auto error = ExpectThrow<HttpError>(
+        [&] { client.get("http://127.0.0.1:" + std::to_string(port) + "/"); }, "");
+    EXPECT_FALSE(error && error->aborted());
 }
 
 // A server that sends the head and the first bytes of a long body, then nothing more; or,
@@ -327,12 +304,8 @@ RawHttpServer::Handler stallingHandler(bool beforeHeaders) {
 template <typename Request>
 std::chrono::milliseconds timeAfterStop(Request request, std::chrono::milliseconds stopAfter) {
     const auto start = std::chrono::steady_clock::now();
-    try {
-        request();
-        ADD_FAILURE() << "the stalled request returned normally";
-    } catch (const HttpError& error) {
-        EXPECT_TRUE(error.aborted()) << error.what();
-    }
+    const auto error = ExpectThrow<HttpError>(request, "");
+    EXPECT_TRUE(error && error->aborted()) << (error ? error->what() : "");
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed - stopAfter);
 }
@@ -411,26 +384,15 @@ TEST_F(HttpsClientTest, RefusesAServerItCannotVerify) {
         SCOPED_TRACE(caFile.empty() ? "system authorities only" : "an unrelated authority");
         HttpClient client;
         client.setCaFile(caFile);
-        try {
-            client.get(server.url("/secret"));
-            ADD_FAILURE() << "an unverified server was trusted";
-        } catch (const HttpError& error) {
-            EXPECT_FALSE(error.aborted());
-            EXPECT_FALSE(std::string(error.what()).empty());
-        }
+        const auto error = ExpectThrow<HttpError>([&] { client.get(server.url("/secret")); }, "");
+        EXPECT_FALSE(error && error->aborted());
     }
 }
 
 TEST_F(HttpsClientTest, AMissingCaFileFailsReadably) {
     HttpClient client;
     client.setCaFile((temp / "no-such-ca.pem").string());
-    try {
-        client.get(server.url("/secret"));
-        FAIL() << "a missing CA file went unnoticed";
-    } catch (const HttpError& error) {
-        EXPECT_NE(std::string(error.what()).find("no-such-ca.pem"), std::string::npos)
-            << error.what();
-    }
+    ExpectThrow<HttpError>([&] { client.get(server.url("/secret")); }, "no-such-ca.pem");
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "net/HttpClient.h"
 #include "net/set_proxy.h"
-#include "support/HttpTestServers.h"
+#include "support/ExpectThrow.h"
+#include "support/Files.h"
+#include "support/LocalHttpServer.h"
+#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
 
@@ -14,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -30,36 +32,12 @@ using namespace std::chrono_literals;
 const char* const kTinyproxy = "/usr/bin/tinyproxy";
 const char* const kViaName = "vidmora-test-proxy";
 
-int freeLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
-bool acceptsConnections(int port) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return connected;
-}
-
 // A real tinyproxy in the foreground on a free port of 127.0.0.1, with a generated
 // configuration and its own log file, for the life of the object.
 class Tinyproxy {
 public:
     Tinyproxy(const std::filesystem::path& folder, const std::string& basicAuth) {
-        port_ = freeLoopbackPort();
+        port_ = test::FreeLoopbackPort();
         log_ = folder / "tinyproxy.log";
         const auto config = folder / "tinyproxy.conf";
         std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\n"
@@ -80,7 +58,7 @@ public:
         if (spawned != 0) {
             throw std::runtime_error("cannot start tinyproxy");
         }
-        for (int i = 0; i < 250 && !acceptsConnections(port_); ++i) {
+        for (int i = 0; i < 250 && !test::AcceptsConnections(port_); ++i) {
             std::this_thread::sleep_for(20ms);
         }
     }
@@ -92,10 +70,7 @@ public:
     Tinyproxy& operator=(const Tinyproxy&) = delete;
 
     std::string port() const { return std::to_string(port_); }
-    std::string log() const {
-        std::ifstream in(log_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string log() const { return test::ReadFile(log_); }
 
 private:
     pid_t pid_ = -1;
@@ -236,17 +211,15 @@ TEST_F(HttpProxyTest, LogsInWithTheStoredCredentials) {
             HttpClient client;
             client.setCaFile(ca.caFile().string());
             set_proxy(client, settingsFor(proxy, user, password));
-            try {
-                client.get(server->url("/page"));
-                ADD_FAILURE() << "the proxy let an unknown user through";
-            } catch (const HttpError& error) {
-                const std::string message = error.what();
-                EXPECT_TRUE(message.find("407") != std::string::npos ||
-                            message.find("401") != std::string::npos)
-                    << message;
-                EXPECT_EQ(message.find("wrong-pass"), std::string::npos) << message;
-                EXPECT_FALSE(error.aborted());
-            }
+            // The proxy lets no unknown user through.
+            const auto error =
+                test::ExpectThrow<HttpError>([&] { client.get(server->url("/page")); }, "");
+            const std::string message = error ? error->what() : "";
+            EXPECT_TRUE(message.find("407") != std::string::npos ||
+                        message.find("401") != std::string::npos)
+                << message;
+            EXPECT_EQ(message.find("wrong-pass"), std::string::npos) << message;
+            EXPECT_FALSE(error && error->aborted());
         }
     }
     EXPECT_EQ(requestsServed(), servedBefore) << "a refused request reached the server";
@@ -263,14 +236,10 @@ TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
         SCOPED_TRACE(settings.server + ":" + settings.port);
         HttpClient client;
         set_proxy(client, settings);
-        try {
-            client.get(origin.url("/page"));
-            ADD_FAILURE() << "an unusable proxy setting was ignored";
-        } catch (const HttpError& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find(expected), std::string::npos) << message;
-            EXPECT_EQ(message.find("hunter2-pass"), std::string::npos) << message;
-        }
+        const auto error =
+            test::ExpectThrow<HttpError>([&] { client.get(origin.url("/page")); }, expected);
+        const std::string message = error ? error->what() : "";
+        EXPECT_EQ(message.find("hunter2-pass"), std::string::npos) << message;
     }
     EXPECT_EQ(requestsServed(), 0) << "a request went direct";
 }

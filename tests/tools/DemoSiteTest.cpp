@@ -1,7 +1,7 @@
 // The demo site serves what its catalogue promises: pages shaped for the grabber, media
 // answers behind cookie and Referer, streams with and without length, faults, HLS.
 
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -126,18 +126,10 @@ bool looksLikeTransportStream(const std::string& data) {
     return data.size() >= 376 && data[0] == 0x47 && data[188] == 0x47;
 }
 
-class DemoSiteTest : public ::testing::Test {
+class DemoSiteTest : public vidmora::test::DemoSiteSuite<DemoSiteTest> {
 protected:
-    static void SetUpTestSuite() { site = new DemoSite(); }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
     static std::string at(const std::string& path) { return site->httpBase() + path; }
-    static DemoSite* site;
 };
-
-DemoSite* DemoSiteTest::site = nullptr;
 
 } // namespace
 

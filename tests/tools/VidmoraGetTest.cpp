@@ -1,7 +1,8 @@
 // vidmora-get as a user runs it: a real process against the demo site, real files, the
 // real converter.
 #include "net/HttpClient.h"
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadFile;
 
 // The last non-empty line of a text.
 std::string LastLine(std::string text) {
@@ -112,24 +108,14 @@ private:
     pid_t pid_ = -1;
 };
 
-class VidmoraGetTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        test::DemoSite::Options options;
-        options.extraArgs = {"--stall-ms", "20000"};
-        site = new test::DemoSite(options);
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
+class VidmoraGetTest : public test::DemoSiteSuite<VidmoraGetTest> {
+public:
+    static test::DemoSite::Options SiteOptions() { return {.extraArgs = {"--stall-ms", "20000"}}; }
 
-    static test::DemoSite* site;
+protected:
     test::TempDir logs;
     test::TempDir saveTo;
 };
-
-test::DemoSite* VidmoraGetTest::site = nullptr;
 
 TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{

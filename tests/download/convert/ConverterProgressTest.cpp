@@ -2,10 +2,9 @@
 
 #include "text/DecimalSeparator.h"
 
-#include <gtest/gtest.h>
+#include "support/Files.h"
 
-#include <fstream>
-#include <sstream>
+#include <gtest/gtest.h>
 
 namespace vidmora {
 namespace {
@@ -102,13 +101,9 @@ TEST(ConverterProgress, ReadingADurationSwitchesTheDecimalSeparatorToPoint) {
 
 // Error output that ffmpeg 5.1 wrote while converting a two-second clip to AVI.
 TEST(ConverterProgress, FollowsCapturedConverterOutput) {
-    std::ifstream in(std::string(VIDMORA_SOURCE_DIR) +
-                         "/tests/download/convert/data/ffmpeg-avi-stderr.txt",
-                     std::ios::binary);
-    ASSERT_TRUE(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string output = text.str();
+    const std::string output = test::ReadFile(std::string(VIDMORA_SOURCE_DIR) +
+                                              "/tests/download/convert/data/ffmpeg-avi-stderr.txt");
+    ASSERT_FALSE(output.empty());
 
     // In one piece only the first "time=" (00:00:00.08) counts; line by line, as the
     // converter writes it, the last position is reached; a marker cut in two is missed.

@@ -2,6 +2,7 @@
 
 #include "support/EventRecorder.h"
 #include "support/FakeConverter.h"
+#include "support/Files.h"
 #include "support/MediaTools.h"
 #include "support/TempDir.h"
 
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -115,10 +115,9 @@ TEST_F(ConverterRunner, TheConverterSeesNoEnvironment) {
     EXPECT_EQ(run.outcome, Outcome::Ended);
     EXPECT_EQ(run.exitCode, 0);
     // What the shell adds by itself (PWD and the like), nothing of this process.
-    std::stringstream environment;
-    environment << std::ifstream(dir / "abcdefgh.flv_").rdbuf();
-    EXPECT_THAT(environment.str(), Not(HasSubstr("VIDMORA_PROBE")));
-    EXPECT_THAT(environment.str(), Not(HasSubstr("HOME=")));
+    const std::string environment = test::ReadFile(dir / "abcdefgh.flv_");
+    EXPECT_THAT(environment, Not(HasSubstr("VIDMORA_PROBE")));
+    EXPECT_THAT(environment, Not(HasSubstr("HOME=")));
 }
 
 // Feeds a file into a named pipe a little at a time, so that a real conversion of it
@@ -162,8 +161,7 @@ private:
 TEST_F(ConverterRunner, StopEndsARealConversionMidway) {
     std::signal(SIGPIPE, SIG_IGN); // the feeder's reader is killed under it
     test::MakeClip(dir / "clip.flv", 20);
-    std::stringstream clip;
-    clip << std::ifstream(dir / "clip.flv", std::ios::binary).rdbuf();
+    const std::string clip = test::ReadFile(dir / "clip.flv");
     const std::filesystem::path input = dir / "abcdefgh.flv";
     ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
 
@@ -177,7 +175,7 @@ TEST_F(ConverterRunner, StopEndsARealConversionMidway) {
     const auto started = Clock::now();
     ConverterRun run;
     {
-        SlowFeeder feeder(input, clip.str());
+        SlowFeeder feeder(input, clip);
         run = run_converter(commandFor(std::filesystem::path(VIDMORA_BIN_DIR) / "zentrac", input),
                             kKey, stop.get_token(), sink);
     }

@@ -2,6 +2,8 @@
 #include "download/hls/HlsDecryptor.h"
 #include "download/hls/HlsError.h"
 
+#include "support/ExpectThrow.h"
+
 #include <gtest/gtest.h>
 
 namespace vidmora {
@@ -62,12 +64,9 @@ TEST(HlsDownloadPlan, RefusesStreamsItCannotDownloadWhole) {
          "com.x"},
     };
     for (const auto& c : cases) {
-        try {
-            PlanHlsPieces(ParseHlsPlaylist(c.playlist, kBase));
-            ADD_FAILURE() << "accepted: " << c.playlist;
-        } catch (const HlsError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
+        SCOPED_TRACE(c.playlist);
+        test::ExpectThrow<HlsError>([&] { PlanHlsPieces(ParseHlsPlaylist(c.playlist, kBase)); },
+                                    c.message);
     }
 }
 

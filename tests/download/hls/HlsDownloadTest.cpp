@@ -2,7 +2,9 @@
 #include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsError.h"
 #include "net/HttpClient.h"
-#include "support/DemoSite.h"
+#include "support/DemoSiteSuite.h"
+#include "support/ExpectThrow.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -19,14 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::DemoSite;
+using test::ReadFile;
 using test::TempDir;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The lines of a playlist that name a resource, in order.
 std::vector<std::string> AddressLines(const std::string& playlist) {
@@ -67,16 +62,10 @@ struct ProgressSeen {
     bool ordered = true;
 };
 
-class HlsDownloadTest : public ::testing::Test {
+class HlsDownloadTest : public test::DemoSiteSuite<HlsDownloadTest> {
 protected:
-    static void SetUpTestSuite() { site_ = new DemoSite(); }
-    static void TearDownTestSuite() {
-        delete site_;
-        site_ = nullptr;
-    }
-
     static std::string folder(const std::string& key) {
-        return site_->httpBase() + "/hls/" + key + "/";
+        return site->httpBase() + "/hls/" + key + "/";
     }
     static std::string mediaUrl(const std::string& key) { return folder(key) + "media-480.m3u8"; }
 
@@ -113,22 +102,17 @@ protected:
         return run;
     }
 
-    std::string downloadFailure(const std::string& url) {
-        try {
-            download(url);
-        } catch (const HlsError& error) {
-            return error.what();
-        }
-        ADD_FAILURE() << "no HlsError for " << url;
-        return {};
+    // Expects the download of `url` to fail with an HlsError that says `text`; returns its
+    // whole message.
+    std::string expectFailure(const std::string& url, std::string_view text,
+                              std::source_location where = std::source_location::current()) {
+        const auto error = test::ExpectThrow<HlsError>([&] { download(url); }, text, where);
+        return error ? error->what() : "";
     }
 
-    static DemoSite* site_;
     TempDir temp_;
     std::filesystem::path output_ = temp_ / "stream.ts";
 };
-
-DemoSite* HlsDownloadTest::site_ = nullptr;
 
 TEST_F(HlsDownloadTest, WritesEveryKindOfStreamWholeAndInOrder) {
     struct Case {
@@ -165,21 +149,17 @@ TEST_F(HlsDownloadTest, OneSegmentAtATimeGivesTheSameStream) {
 }
 
 TEST_F(HlsDownloadTest, RefusesWhatItCannotDownloadWhole) {
-    EXPECT_NE(downloadFailure(mediaUrl("hls-live")).find("live"), std::string::npos);
+    expectFailure(mediaUrl("hls-live"), "live");
     EXPECT_EQ(ReadFile(output_), "");
     // Its variant playlist answers a master playlist: the first variant of that is followed
     // once, and answers a master playlist again.
-    const std::string message = downloadFailure(mediaUrl("hls-master-as-media"));
-    EXPECT_NE(message.find("media-inner.m3u8 is a master playlist"), std::string::npos) << message;
+    expectFailure(mediaUrl("hls-master-as-media"), "media-inner.m3u8 is a master playlist");
     EXPECT_EQ(ReadFile(output_), "");
-    EXPECT_NE(
-        downloadFailure(site_->httpBase() + "/hls/no-such-video/media-480.m3u8").find("playlist"),
-        std::string::npos);
+    expectFailure(site->httpBase() + "/hls/no-such-video/media-480.m3u8", "playlist");
 }
 
 TEST_F(HlsDownloadTest, ASegmentThatKeepsFailingFailsTheDownload) {
-    const std::string message = downloadFailure(mediaUrl("hls-broken"));
-    EXPECT_NE(message.find("segment 2"), std::string::npos) << message;
+    const std::string message = expectFailure(mediaUrl("hls-broken"), "segment 2");
     EXPECT_NE(message.find("500"), std::string::npos) << message;
     EXPECT_NE(message.find("4 attempts"), std::string::npos) << message;
 }
