@@ -119,6 +119,8 @@ private:
     void setRowTexts(int row, const TItem& item, const QString& progress);
     void setRowToolTip(int row, const QString& text);
     void workerEnded(std::uint32_t key);
+    // How a run that starts now talks to servers: the proxy as the proxy window has it.
+    HttpClientSettings client_settings() const;
 
     AppServices services_;
     T_proxyForm& proxyForm_;

@@ -54,7 +54,7 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--hq") {
             options.hq = true;
         } else if (argument == "--ca-file") {
-            options.caFile = value();
+            options.client.caFile = value();
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {

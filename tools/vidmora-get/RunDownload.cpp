@@ -24,7 +24,7 @@ bool Converts(int format) {
 DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     EventQueue queue;
     ProgressDisplay display(stderr, IsTerminal(stderr), Converts(item.format));
-    TDownloadThread worker(item, queue, ProxySettings{}, options.caFile);
+    TDownloadThread worker(item, queue, options.client);
     worker.setTransferObserver(
         [&display](std::int64_t received, std::int64_t announced, bool done) {
             display.transfer(received, announced, done);
