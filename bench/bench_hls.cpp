@@ -40,7 +40,7 @@ void DownloadWithVidmora(const std::string& url, const std::filesystem::path& fi
         throw std::runtime_error("cannot create " + file.string());
     }
     try {
-        DownloadHlsStream(url, out, HlsOptions{}, nullptr);
+        DownloadHlsStream(url, out, HttpClientSettings{}, HlsOptions{}, nullptr);
     } catch (...) {
         std::fclose(out);
         throw;

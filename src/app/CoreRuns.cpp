@@ -21,21 +21,21 @@ private:
 
 } // namespace
 
-GrabFunction core_grab_function(std::string caFile) {
-    return [caFile](TItem entry, const ProxySettings& proxy, std::stop_token stop,
-                    const GrabMessage& message) {
+GrabFunction core_grab_function() {
+    return [](TItem entry, const HttpClientSettings& client, std::stop_token stop,
+              const GrabMessage& message) {
         ForwardingReporter reporter(message);
-        TVidmoraGrabThread grab(std::move(entry), GrabOptions{proxy, caFile}, reporter);
+        TVidmoraGrabThread grab(std::move(entry), client, reporter);
         std::stop_callback giveUp(stop, [&grab] { grab.Abort(); });
         grab.Execute();
         return grab.Result();
     };
 }
 
-DownloadFunction core_download_function(std::string caFile) {
+DownloadFunction core_download_function() {
     return
-        [caFile](TItem item, const ProxySettings& proxy, DownloadSink& sink, std::stop_token stop) {
-            TDownloadThread worker(std::move(item), sink, proxy, caFile);
+        [](TItem item, const HttpClientSettings& client, DownloadSink& sink, std::stop_token stop) {
+            TDownloadThread worker(std::move(item), sink, client);
             worker.Execute(stop);
         };
 }

@@ -53,16 +53,16 @@ void T_mainForm::startGrab(TItem entry) {
             services_.presenter.show_error(caption, text);
         });
     };
-    grabThread_ = std::jthread([this, grab = services_.grab, entry = std::move(entry),
-                                proxy = proxyForm_.proxy_settings(), message,
-                                generation](std::stop_token stop) {
-        TItem result = grab(entry, proxy, stop, message);
-        if (!stop.stop_requested()) {
-            queue_call(this, [this, generation, result = std::move(result)] {
-                grabFinished(generation, result);
-            });
-        }
-    });
+    grabThread_ =
+        std::jthread([this, grab = services_.grab, entry = std::move(entry),
+                      client = client_settings(), message, generation](std::stop_token stop) {
+            TItem result = grab(entry, client, stop, message);
+            if (!stop.stop_requested()) {
+                queue_call(this, [this, generation, result = std::move(result)] {
+                    grabFinished(generation, result);
+                });
+            }
+        });
 }
 
 void T_mainForm::endGrab() {

@@ -137,10 +137,9 @@ void T_mainForm::StartAdvToolButtonClick() {
         return;
     }
     std::shared_ptr<QueuedDownloadSink> sink = sink_;
-    const ProxySettings proxy = proxyForm_.proxy_settings();
     workers_[item.thread_id] =
-        std::jthread([download = services_.download, copy = item, proxy,
-                      sink](std::stop_token stop) { download(copy, proxy, *sink, stop); });
+        std::jthread([download = services_.download, copy = item, client = client_settings(),
+                      sink](std::stop_token stop) { download(copy, client, *sink, stop); });
 }
 
 void T_mainForm::StopAdvToolButtonClick() {
@@ -207,6 +206,12 @@ void T_mainForm::VideoInfoClick() {
     infoForm_.show();
     infoForm_.raise();
     infoForm_.activateWindow();
+}
+
+HttpClientSettings T_mainForm::client_settings() const {
+    HttpClientSettings client;
+    client.proxy = proxyForm_.proxy_settings();
+    return client;
 }
 
 void T_mainForm::ProxySettingsClick() {

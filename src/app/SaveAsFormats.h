@@ -4,7 +4,7 @@
 
 namespace vidmora {
 
-// The eleven items of the Save As list, in the order of the output format indices.
+// The items of the Save As list, in the order of the output format indices (OutputFormat).
 QStringList save_as_formats();
 
 } // namespace vidmora

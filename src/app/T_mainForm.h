@@ -127,6 +127,8 @@ private:
     void setCellText(int row, ListColumn column, const std::string& text);
     void setRowToolTip(int row, const QString& text);
     void workerEnded(std::uint32_t key);
+    // How a run that starts now talks to servers: the proxy as the proxy window has it.
+    HttpClientSettings client_settings() const;
 
     AppServices services_;
     T_proxyForm& proxyForm_;

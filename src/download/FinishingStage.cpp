@@ -2,6 +2,7 @@
 
 #include "download/RenameNoReplace.h"
 #include "download/convert/ConverterRunner.h"
+#include "download/convert/OutputFormat.h"
 #include "text/RandomString.h"
 
 #include <chrono>
@@ -15,7 +16,6 @@ namespace {
 constexpr std::chrono::milliseconds kSettleTime{500};
 // Random variants tried before giving up on a free name (there are 70 304 of them).
 constexpr int kNameAttempts = 20;
-constexpr const char* kDownloadExtension = ".flv";
 
 std::filesystem::path fromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -24,17 +24,6 @@ std::filesystem::path fromUtf8(const std::string& text) {
 std::string toUtf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
-}
-
-std::string extensionOf(std::int32_t format) {
-    switch (format) {
-    case 1:
-        return ".avi";
-    case 2:
-        return ".mpeg";
-    default:
-        return ".wmv";
-    }
 }
 
 class Finisher {
@@ -57,7 +46,7 @@ public:
         std::string missingMessage;
         if (!haveConverter) {
             placeDownload();
-            if (item_.format != 0) {
+            if (AsksForConversion(item_.format)) {
                 missingMessage = converterName_ + " was not found. Conversion aborted.";
                 report(missingMessage);
             }
@@ -71,7 +60,7 @@ public:
         std::this_thread::sleep_for(kSettleTime);
         placeDownload();
 
-        if (item_.format == 0) {
+        if (!AsksForConversion(item_.format)) {
             setFilename(*downloadName_);
             return {};
         }
@@ -107,13 +96,14 @@ private:
             setFilename(*downloadName_);
             return fail(problem + " Conversion aborted.");
         }
+        // A command exists only for a format of the list.
+        const std::string extension = FindOutputFormat(item_.format)->extension;
         std::error_code renameError;
         const std::optional<std::string> converted =
-            moveToFreeName(command.output, base_, extensionOf(item_.format), renameError);
+            moveToFreeName(command.output, base_, extension, renameError);
         if (!converted) {
             setFilename(*downloadName_);
-            return fail(
-                renameMessage(command.output, base_ + extensionOf(item_.format), renameError));
+            return fail(renameMessage(command.output, base_ + extension, renameError));
         }
         setFilename(*converted);
         return {};
@@ -126,10 +116,10 @@ private:
             return;
         }
         std::error_code error;
-        downloadName_ = moveToFreeName(download_, base_, kDownloadExtension, error);
+        downloadName_ = moveToFreeName(download_, base_, DownloadExtension(), error);
         if (!downloadName_) {
             downloadName_ = item_.filenamet;
-            report(renameMessage(download_, base_ + kDownloadExtension, error));
+            report(renameMessage(download_, base_ + DownloadExtension(), error));
         }
     }
 

@@ -22,8 +22,8 @@ struct FinishResult {
 };
 
 // The last step of a download run, called by the worker on its copy of the entry
-// after the transfer into `saveto`/`filenamet`: converts the download when `format`
-// asks for AVI (1), MPEG (2) or WMV (3), then gives the downloaded file the name
+// after the transfer into `saveto`/`filenamet`: converts the download when its `format`
+// has a conversion (see OutputFormat), then gives the downloaded file the name
 // `filename` + ".flv" and the converted one `filename` + its extension, or a free
 // variant with "_" and three random letters when the name is taken: no existing file
 // is ever replaced or deleted. Updates item.filename (and item.error on failure) and

@@ -5,7 +5,7 @@
 #include "download/TempFile.h"
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
-#include "net/set_proxy.h"
+#include "net/ConfigureHttpClient.h"
 
 #include <exception>
 #include <utility>
@@ -19,10 +19,8 @@ constexpr const char* kFailedText = "Failed";
 
 } // namespace
 
-TDownloadThread::TDownloadThread(TItem item, DownloadSink& sink, ProxySettings proxy,
-                                 std::string caFile)
-    : item_(std::move(item)), sink_(sink), proxy_(std::move(proxy)), caFile_(std::move(caFile)),
-      progress_(item_.size) {}
+TDownloadThread::TDownloadThread(TItem item, DownloadSink& sink, HttpClientSettings client)
+    : item_(std::move(item)), sink_(sink), client_(std::move(client)), progress_(item_.size) {}
 
 TDownloadThread::~TDownloadThread() {
     stop();
@@ -129,32 +127,22 @@ void TDownloadThread::fetchStream(std::FILE* file, std::stop_token stop) {
 
 void TDownloadThread::fetchPlaylist(std::FILE* file, std::stop_token stop) {
     HlsOptions options;
-    options.userAgent = kUserAgent;
-    options.proxy = proxy_;
-    options.caFile = caFile_;
     options.stop = std::move(stop);
-    DownloadHlsStream(item_.url, file, options,
+    // The playlist, key and segment requests carry no Referer.
+    DownloadHlsStream(item_.url, file, client_.forRequest(kUserAgent, ""), options,
                       [this](std::int64_t bytes, int segmentsDone, int segmentsTotal) {
                           on_segment(bytes, segmentsDone, segmentsTotal);
                       });
 }
 
 void TDownloadThread::configure(HttpClient& client, std::stop_token stop) {
-    // The proxy comes first, before anything else is set on the client.
-    set_proxy(client, proxy_);
-    client.setUserAgent(kUserAgent);
-    if (!caFile_.empty()) {
-        client.setCaFile(caFile_);
-    }
+    ConfigureHttpClient(client,
+                        client_.forRequest(kUserAgent, DownloadReferer(item_.server, item_.url)));
     client.setStopToken(std::move(stop));
     client.onWorkBegin = [this](std::int64_t announced) { on_work_begin(announced); };
     client.onWork = [this](std::int64_t received) { on_work(received); };
     if (!item_.idcookiemanager.empty()) {
         client.addCookies(item_.idcookiemanager);
-    }
-    const std::string referer = DownloadReferer(item_.server, item_.url);
-    if (!referer.empty()) {
-        client.setReferer(referer);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "download/DownloadProgress.h"
 #include "intake/TItem.h"
 #include "net/HttpClient.h"
+#include "net/HttpClientSettings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,8 +35,9 @@ public:
     using TransferObserver =
         std::function<void(std::int64_t received, std::int64_t announced, bool done)>;
 
-    TDownloadThread(TItem item, DownloadSink& sink, ProxySettings proxy = {},
-                    std::string caFile = {});
+    // `client` (proxy, trust anchors) applies to every request of the run; the run sets
+    // the requests' own user agent and Referer.
+    TDownloadThread(TItem item, DownloadSink& sink, HttpClientSettings client = {});
     // Asks a running worker to stop and waits for it.
     ~TDownloadThread();
     TDownloadThread(const TDownloadThread&) = delete;
@@ -79,8 +81,7 @@ private:
 
     TItem item_;
     DownloadSink& sink_;
-    ProxySettings proxy_;
-    std::string caFile_;
+    HttpClientSettings client_;
     std::optional<std::filesystem::path> converter_;
     TransferObserver observer_;
     DownloadProgress progress_;

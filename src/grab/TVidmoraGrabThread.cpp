@@ -6,7 +6,7 @@
 #include "grab/PageReader.h"
 #include "intake/DecodeName.h"
 #include "intake/Replacement.h"
-#include "net/set_proxy.h"
+#include "net/ConfigureHttpClient.h"
 #include "text/Trim.h"
 
 #include <optional>
@@ -25,8 +25,9 @@ std::optional<std::string> FirstVariant(const std::string& playlist, const std::
 
 } // namespace
 
-TVidmoraGrabThread::TVidmoraGrabThread(TItem entry, GrabOptions options, GrabReporter& reporter)
-    : entry_(std::move(entry)), options_(std::move(options)), reporter_(reporter) {}
+TVidmoraGrabThread::TVidmoraGrabThread(TItem entry, HttpClientSettings client,
+                                       GrabReporter& reporter)
+    : entry_(std::move(entry)), client_(std::move(client)), reporter_(reporter) {}
 
 TVidmoraGrabThread::~TVidmoraGrabThread() {
     Abort();
@@ -63,12 +64,9 @@ void TVidmoraGrabThread::report(const std::string& text) {
     }
 }
 
-void TVidmoraGrabThread::newClient(HttpClient& client) {
-    set_proxy(client, options_.proxy);
+void TVidmoraGrabThread::newClient(HttpClient& client, const HttpClientSettings& settings) {
+    ConfigureHttpClient(client, settings);
     client.setStopToken(stop_.get_token());
-    if (!options_.caFile.empty()) {
-        client.setCaFile(options_.caFile);
-    }
 }
 
 std::string TVidmoraGrabThread::getOrReport(HttpClient& client, const std::string& url,
@@ -90,7 +88,7 @@ void TVidmoraGrabThread::run() {
     std::string page;
     try {
         HttpClient client1;
-        newClient(client1);
+        newClient(client1, client_.forRequest("", ""));
         page = getOrReport(client1, link_, "Error22");
 
         entry_.title = _decode_name(TextBetween(page, "<title>", "</title>"));
@@ -99,8 +97,8 @@ void TVidmoraGrabThread::run() {
         const std::vector<std::string> qualities = QualityList(page);
         const std::string mediaAddress = MediaAddress(page, StandardIndex(qualities));
 
-        client1.setUserAgent(kMediaUserAgent);
-        client1.setReferer(link_);
+        // The same client, so that the page's cookies go with the media request.
+        ConfigureHttpClient(client1, client_.forRequest(kMediaUserAgent, link_));
         const std::string mediaResponse = getOrReport(client1, mediaAddress, "Error3");
 
         if (mediaAddress.find("/video/get_media") != std::string::npos) {
@@ -142,9 +140,7 @@ void TVidmoraGrabThread::hlsBranch(const std::string& page,
     }
     const std::string hqAddress = MediaAddress(page, hqIndex);
     HttpClient client2;
-    newClient(client2);
-    client2.setUserAgent(kHqMediaUserAgent);
-    client2.setReferer(link_);
+    newClient(client2, client_.forRequest(kHqMediaUserAgent, link_));
     const std::string hqResponse = getOrReport(client2, hqAddress, "Error3");
     if (const auto variant = FirstVariant(hqResponse, hqAddress)) {
         entry_.url_hq = *variant;
@@ -159,8 +155,7 @@ void TVidmoraGrabThread::jsonBranch(const std::string& mediaResponse) {
 
     {
         HttpClient client3;
-        newClient(client3);
-        client3.setUserAgent(kSizeUserAgent);
+        newClient(client3, client_.forRequest(kSizeUserAgent, ""));
         try {
             if (entry_.url.empty()) {
                 throw HttpError("No address to request");
@@ -174,8 +169,7 @@ void TVidmoraGrabThread::jsonBranch(const std::string& mediaResponse) {
 
     if (!entry_.url_hq.empty()) {
         HttpClient client4;
-        newClient(client4);
-        client4.setUserAgent(kHqSizeUserAgent);
+        newClient(client4, client_.forRequest(kHqSizeUserAgent, ""));
         try {
             entry_.size_hq = client4.head(entry_.url_hq);
         } catch (const HttpError&) {

@@ -3,6 +3,7 @@
 #include "grab/GrabReporter.h"
 #include "intake/TItem.h"
 #include "net/HttpClient.h"
+#include "net/HttpClientSettings.h"
 
 #include <atomic>
 #include <functional>
@@ -12,18 +13,14 @@
 
 namespace vidmora {
 
-struct GrabOptions {
-    ProxySettings proxy; // applied to every request, the page request included
-    std::string caFile;  // extra trust anchors for HTTPS (empty: the system's)
-};
-
 // Turns a video page of the primary site into a ready entry: title, stream address and
 // size, high-quality address and size, view count. It works on a private copy of the
 // entry, handed over whole when the run ends, so a grab that was given up can never
-// write into the download list.
+// write into the download list. `client` (proxy, trust anchors) applies to every request,
+// the page request included; each request sets its own user agent and Referer.
 class TVidmoraGrabThread {
 public:
-    TVidmoraGrabThread(TItem entry, GrabOptions options, GrabReporter& reporter);
+    TVidmoraGrabThread(TItem entry, HttpClientSettings client, GrabReporter& reporter);
     // Gives the run up (see Abort) and waits for its thread.
     ~TVidmoraGrabThread();
     TVidmoraGrabThread(const TVidmoraGrabThread&) = delete;
@@ -65,7 +62,7 @@ public:
 
 private:
     void run();
-    void newClient(HttpClient& client);
+    void newClient(HttpClient& client, const HttpClientSettings& settings);
     std::string getOrReport(HttpClient& client, const std::string& url, const char* code);
     void hlsBranch(const std::string& page, const std::vector<std::string>& qualities,
                    const std::string& mediaAddress, const std::string& mediaResponse);
@@ -73,7 +70,7 @@ private:
     void report(const std::string& text);
 
     TItem entry_;
-    GrabOptions options_;
+    HttpClientSettings client_;
     GrabReporter& reporter_;
     std::string link_;
     std::atomic<bool> terminated_{false};

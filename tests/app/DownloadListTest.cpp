@@ -45,7 +45,8 @@ struct GatedRun {
     }
 
     DownloadFunction function() {
-        return [this](TItem item, const ProxySettings&, DownloadSink& sink, std::stop_token stop) {
+        return [this](TItem item, const HttpClientSettings&, DownloadSink& sink,
+                      std::stop_token stop) {
             ++started;
             DownloadEvent begin;
             begin.key = item.thread_id;
@@ -418,7 +419,7 @@ private slots:
         // The run records on its worker thread while the test reads here: one lock for both.
         std::mutex startedMutex;
         std::vector<TItem> startedRuns;
-        DownloadFunction record = [&](TItem item, const ProxySettings&, DownloadSink&,
+        DownloadFunction record = [&](TItem item, const HttpClientSettings&, DownloadSink&,
                                       std::stop_token) {
             std::lock_guard lock(startedMutex);
             startedRuns.push_back(item);

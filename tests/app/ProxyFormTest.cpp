@@ -1,5 +1,6 @@
-// The proxy window: values stored at the switch, the password kept out of the settings,
-// in a real Secret Service when there is one and for the session only when there is none.
+// The proxy window: values stored at the switch, the runs given its proxy, the password
+// kept out of the settings, in a real Secret Service when there is one and for the session
+// only when there is none.
 // The test program runs twice: VIDMORA_EXPECT_KEYRING=1 under a private session bus with
 // an unlocked keyring, 0 with no session bus at all.
 #include "AppHarness.h"
@@ -10,6 +11,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+
+#include <mutex>
+#include <vector>
 
 using namespace vidmora;
 using vidmora::test::AppHarness;
@@ -99,6 +104,54 @@ private slots:
                  (QStringList{"port", "proxy", "server", "username"}));
         QCOMPARE(stored(app.settingsFile(), "username"), QStringLiteral("ann"));
         QCOMPARE(app.vault.password(), QStringLiteral("old-secret"));
+    }
+
+    // The grab and the download take the proxy as the window has it when they begin.
+    void runsGoThroughTheProxyOfTheWindow() {
+        std::mutex mutex;
+        std::vector<ProxySettings> seen;
+        auto note = [&](const HttpClientSettings& client) {
+            std::lock_guard lock(mutex);
+            seen.push_back(client.proxy);
+        };
+        auto seenCount = [&] {
+            std::lock_guard lock(mutex);
+            return seen.size();
+        };
+        GrabFunction grab = [&](TItem entry, const HttpClientSettings& client, std::stop_token,
+                                const GrabMessage&) {
+            note(client);
+            entry.title = "Through the proxy";
+            entry.url = "http://127.0.0.1:9/480.mp4";
+            entry.size = 1000;
+            return entry;
+        };
+        DownloadFunction download = [&](TItem, const HttpClientSettings& client, DownloadSink&,
+                                        std::stop_token) { note(client); };
+        AppHarness app(grab, download);
+        app.main->FormActivate();
+        T_proxyForm& form = *app.proxy;
+        field(form, "ServerAdvLUEdit")->setText(QStringLiteral("proxy.local"));
+        field(form, "PortAdvLUEdit")->setText(QStringLiteral("3128"));
+        field(form, "UsernameAdvLUEdit")->setText(QStringLiteral("ann"));
+        field(form, "PasswordAdvLUEdit")->setText(QStringLiteral("pw"));
+        form.proxyCheckBox()->click();
+
+        app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+            ->setText(QStringLiteral("http://127.0.0.1:9/vidmora.com/view_video.php?viewkey=p"));
+        app.main->AddAdvToolButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 10000);
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(seenCount(), std::size_t(2));
+        std::lock_guard lock(mutex);
+        for (const ProxySettings& proxy : seen) {
+            QVERIFY(proxy.enabled);
+            QCOMPARE(proxy.server, std::string("proxy.local"));
+            QCOMPARE(proxy.port, std::string("3128"));
+            QCOMPARE(proxy.username, std::string("ann"));
+            QCOMPARE(proxy.password, std::string("pw"));
+        }
     }
 
     void reachedFromTheMenusWithoutResizing() {

@@ -287,7 +287,9 @@ TEST_F(DownloadThreadTest, HttpsWithTheSiteCaAndTlsFailureWithout) {
     const std::string url = secure.httpsBase() + "/big.bin?bytes=300000";
 
     test::EventRecorder sink;
-    TDownloadThread trusted(entry(url, 300000, "secure"), sink, {}, secure.caFile().string());
+    HttpClientSettings client;
+    client.caFile = secure.caFile().string();
+    TDownloadThread trusted(entry(url, 300000, "secure"), sink, client);
     trusted.start();
     trusted.join();
     EXPECT_EQ(trusted.item().status, kStatusDone) << trusted.item().error;

@@ -49,9 +49,9 @@ protected:
         TItem entry;
         entry.link = link;
         entry.server = 38;
-        GrabOptions options;
-        options.caFile = site_->caFile().string();
-        TVidmoraGrabThread grabber(entry, options, reporter_);
+        HttpClientSettings client;
+        client.caFile = site_->caFile().string();
+        TVidmoraGrabThread grabber(entry, client, reporter_);
         GrabDone = false;
         grabber.Execute();
         EXPECT_TRUE(GrabDone.load());
@@ -132,8 +132,7 @@ TEST_F(GrabThreadTest, FailuresReportInOrderAndDropTheEntry) {
         RecordingReporter reporter;
         TItem entry;
         entry.link = c.link;
-        GrabOptions options;
-        TVidmoraGrabThread grabber(entry, options, reporter);
+        TVidmoraGrabThread grabber(entry, HttpClientSettings{}, reporter);
         grabber.Execute();
         const auto messages = reporter.messages();
         ASSERT_EQ(messages.size(), c.messageEnds.size()) << c.link;
@@ -157,7 +156,7 @@ TEST_F(GrabThreadTest, UntrustedCertificateFailsThePageRequest) {
     RecordingReporter reporter;
     TItem entry;
     entry.link = site_->pageUrl("json-basic", true);
-    TVidmoraGrabThread grabber(entry, GrabOptions{}, reporter); // no CA for the test site
+    TVidmoraGrabThread grabber(entry, HttpClientSettings{}, reporter); // no CA for the test site
     grabber.Execute();
     const auto messages = reporter.messages();
     ASSERT_FALSE(messages.empty());
@@ -173,7 +172,7 @@ TEST(GrabThreadAbort, AbortEndsAStalledRequestAtOnceWithoutMessages) {
     RecordingReporter reporter;
     TItem entry;
     entry.link = link;
-    TVidmoraGrabThread grabber(entry, GrabOptions{}, reporter);
+    TVidmoraGrabThread grabber(entry, HttpClientSettings{}, reporter);
     GrabDone = false;
     grabber.Start();
     std::this_thread::sleep_for(300ms);

@@ -127,6 +127,25 @@ TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
     }
 }
 
+// The --format help is made from the table of output formats; it says what each index
+// does and stays within 80 columns.
+TEST_F(VidmoraGetTest, HelpSaysWhatEachFormatMakes) {
+    GetProcess get(logs.path(), {"--help"});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    const std::string help = get.out();
+    EXPECT_NE(
+        help.find("  --format INDEX  output format, the Save As index: 0 FLV (not converted),\n"
+                  "                  1 AVI, 2 MPEG, 3 WMV (converted), 4-10 kept as downloaded\n"
+                  "  --hq "),
+        std::string::npos)
+        << help;
+    for (std::size_t start = 0, end; start < help.size(); start = end + 1) {
+        end = help.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the help ends with a line break";
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    }
+}
+
 TEST_F(VidmoraGetTest, RefusedLinksPrintTheIntakeMessages) {
     struct Case {
         std::string link;

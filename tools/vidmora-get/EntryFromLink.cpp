@@ -5,8 +5,8 @@
 #include "grab/TVidmoraGrabThread.h"
 #include "intake/LinkIntake.h"
 #include "intake/MakeEntryReady.h"
+#include "net/ConfigureHttpClient.h"
 #include "net/HttpClient.h"
-#include "net/set_proxy.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,10 +31,7 @@ std::optional<TItem> DirectEntry(const GetOptions& options) {
     }
     try {
         HttpClient client;
-        set_proxy(client, ProxySettings{});
-        if (!options.caFile.empty()) {
-            client.setCaFile(options.caFile);
-        }
+        ConfigureHttpClient(client, options.client);
         item.size = client.head(item.url);
     } catch (const HttpError& error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -65,9 +62,7 @@ private:
 // Fills the entry from its page, as the grabber does for Add. Ctrl-C gives the grab up.
 TItem GrabPage(const TItem& item, const GetOptions& options) {
     StderrReporter reporter;
-    GrabOptions grabOptions;
-    grabOptions.caFile = options.caFile;
-    TVidmoraGrabThread grab(item, grabOptions, reporter);
+    TVidmoraGrabThread grab(item, options.client, reporter);
     grab.Start();
     while (!grab.Finished()) {
         if (StopSignalled()) {

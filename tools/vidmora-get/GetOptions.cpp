@@ -1,21 +1,26 @@
 #include "GetOptions.h"
 
+#include "FormatUsage.h"
+#include "download/convert/OutputFormat.h"
+
 #include <stdexcept>
 
 namespace vidmora::get {
 
 namespace {
 
-constexpr int kLastFormat = 10;
+constexpr int kLastFormat = static_cast<int>(kOutputFormatCount) - 1;
 
 int ParseFormat(const std::string& text) {
+    const std::string wrong = "--format takes a number from 0 to " + std::to_string(kLastFormat) +
+                              ", not \"" + text + "\"";
     if (text.empty() || text.size() > 2 ||
         text.find_first_not_of("0123456789") != std::string::npos) {
-        throw std::invalid_argument("--format takes a number from 0 to 10, not \"" + text + "\"");
+        throw std::invalid_argument(wrong);
     }
     int format = std::stoi(text);
     if (format > kLastFormat) {
-        throw std::invalid_argument("--format takes a number from 0 to 10, not \"" + text + "\"");
+        throw std::invalid_argument(wrong);
     }
     return format;
 }
@@ -28,9 +33,8 @@ std::string GetUsage() {
            "Downloads the video of a primary-site page into DIR (default: the documents\n"
            "folder) and prints the path of the final file.\n"
            "\n"
-           "  --save-to DIR   folder for the video; created when missing\n"
-           "  --format INDEX  output format, the Save As index: 0 FLV (not converted),\n"
-           "                  1 AVI, 2 MPEG, 3 WMV (converted), 4-10 kept as downloaded\n"
+           "  --save-to DIR   folder for the video; created when missing\n" +
+           FormatUsage() +
            "  --hq            download the high-quality stream when the page has one\n"
            "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n";
 }
@@ -54,7 +58,7 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--hq") {
             options.hq = true;
         } else if (argument == "--ca-file") {
-            options.caFile = value();
+            options.client.caFile = value();
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {

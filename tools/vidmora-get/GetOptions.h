@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HttpClientSettings.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ struct GetOptions {
     std::filesystem::path saveTo; // empty: the documents folder
     int format = 0;               // the Save As index, 0 to 10
     bool hq = false;              // download the high-quality stream when the page has one
-    std::string caFile;           // extra trust anchors for HTTPS (PEM)
+    HttpClientSettings client;    // direct, with the extra trust anchors of --ca-file
     // Hidden, for tests and diagnosis: download this stream address directly, without
     // link intake or page grab; `link` then only names the file.
     std::string streamUrl;

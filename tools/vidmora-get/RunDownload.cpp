@@ -5,6 +5,7 @@
 #include "StopSignal.h"
 #include "Terminal.h"
 #include "download/TDownloadThread.h"
+#include "download/convert/OutputFormat.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,16 +16,12 @@ namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
-bool Converts(int format) {
-    return format >= 1 && format <= 3;
-}
-
 } // namespace
 
 DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     EventQueue queue;
-    ProgressDisplay display(stderr, IsTerminal(stderr), Converts(item.format));
-    TDownloadThread worker(item, queue, ProxySettings{}, options.caFile);
+    ProgressDisplay display(stderr, IsTerminal(stderr), HasConversion(item.format));
+    TDownloadThread worker(item, queue, options.client);
     worker.setTransferObserver(
         [&display](std::int64_t received, std::int64_t announced, bool done) {
             display.transfer(received, announced, done);

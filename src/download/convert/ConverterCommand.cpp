@@ -1,6 +1,7 @@
 #include "download/convert/ConverterCommand.h"
 
 #include "download/convert/ExecutableDir.h"
+#include "download/convert/OutputFormat.h"
 
 #include <sstream>
 
@@ -24,18 +25,13 @@ std::string utf8(const std::filesystem::path& path) {
 // The options between the quoted input and the quoted output, exactly as the converter
 // has always been given them (double spaces included).
 std::optional<std::string> optionsFor(std::int32_t format, std::int32_t server) {
-    switch (format) {
-    case 1: {
-        const std::string aspect = server == kServerSquareAspect ? " -aspect 1:1 " : "";
-        return " -sameq -vcodec mpeg4 " + aspect + " -acodec libmp3lame -f avi -y ";
-    }
-    case 2:
-        return std::string(" -sameq -vcodec mpeg1video -r 29.97  -acodec mp2 -f mpeg -y ");
-    case 3:
-        return std::string(" -f asf -sameq -vcodec wmv2 -acodec wmav2 -y ");
-    default:
+    const OutputFormat* found = FindOutputFormat(format);
+    if (found == nullptr || !found->conversion) {
         return std::nullopt;
     }
+    const OutputFormat::Conversion& conversion = *found->conversion;
+    const bool square = conversion.squareAspect && server == kServerSquareAspect;
+    return std::string(conversion.video) + (square ? " -aspect 1:1 " : "") + conversion.audio;
 }
 
 std::vector<std::string> words(const std::string& text) {

@@ -22,9 +22,9 @@ struct ConverterCommand {
     std::string text;
 };
 
-// The run that turns the downloaded file `input` into output format `format`
-// (1 AVI, 2 MPEG, 3 WMV), written beside it as `input` + "_"; nullopt for every other
-// format. Service code 33 adds a square aspect option to the AVI run.
+// The run that turns the downloaded file `input` into output format `format` (see
+// OutputFormat), written beside it as `input` + "_"; nullopt for a format the converter has
+// no command for. Service code 33 adds a square aspect option where the format takes it.
 std::optional<ConverterCommand> BuildConverterCommand(std::int32_t format,
                                                       const std::filesystem::path& converter,
                                                       const std::filesystem::path& input,

@@ -20,8 +20,9 @@ HlsPlaylist FetchPlaylist(HlsSegmentFetcher& fetcher, const std::string& url) {
 
 // The media playlist at `url`; a master playlist there is followed to its first variant,
 // once.
-HlsPlaylist FetchMediaPlaylist(const std::string& url, const HlsOptions& options) {
-    HlsSegmentFetcher fetcher(options, options.stop);
+HlsPlaylist FetchMediaPlaylist(const std::string& url, const HttpClientSettings& client,
+                               const HlsOptions& options) {
+    HlsSegmentFetcher fetcher(client, options.stop);
     HlsPlaylist playlist = FetchPlaylist(fetcher, url);
     if (!playlist.isMaster) {
         return playlist;
@@ -47,17 +48,18 @@ void Write(std::FILE* out, const std::string& data) {
 } // namespace
 
 void DownloadHlsStream(const std::string& mediaPlaylistUrl, std::FILE* out,
-                       const HlsOptions& options, const HlsProgress& progress) {
+                       const HttpClientSettings& client, const HlsOptions& options,
+                       const HlsProgress& progress) {
     if (out == nullptr) {
         throw HlsError("no file to write the stream into");
     }
     const std::vector<HlsPiece> pieces =
-        PlanHlsPieces(FetchMediaPlaylist(mediaPlaylistUrl, options));
+        PlanHlsPieces(FetchMediaPlaylist(mediaPlaylistUrl, client, options));
     const int segmentsTotal = static_cast<int>(
         std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return !p.initSection; }));
     std::int64_t bytesWritten = 0;
     int segmentsDone = 0;
-    FetchHlsPiecesInOrder(pieces, options, [&](std::size_t index, const std::string& data) {
+    FetchHlsPiecesInOrder(pieces, client, options, [&](std::size_t index, const std::string& data) {
         Write(out, data);
         bytesWritten += static_cast<std::int64_t>(data.size());
         if (!pieces[index].initSection) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/HttpClient.h"
+#include "net/HttpClientSettings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +13,8 @@ namespace vidmora {
 
 // How an HLS stream is fetched; a copy travels with each download.
 struct HlsOptions {
-    std::string userAgent; // empty: none sent
-    ProxySettings proxy;   // applied to every request through set_proxy
-    std::string caFile;    // extra trust anchors (PEM), empty: the system's only
-    int concurrency = 4;   // segments fetched at once (each by its own HTTP client)
-    std::stop_token stop;  // a stop aborts every transfer in flight
+    int concurrency = 4;  // segments fetched at once (each by its own HTTP client)
+    std::stop_token stop; // a stop aborts every transfer in flight
 };
 
 // Fired on the calling thread after each segment is written: the bytes written to `out` so
@@ -25,13 +23,15 @@ using HlsProgress =
     std::function<void(std::int64_t bytesWritten, int segmentsDone, int segmentsTotal)>;
 
 // Downloads the HLS stream whose media playlist is at `mediaPlaylistUrl` into `out`: the
-// init sections (fMP4) and the decrypted segments in playlist order. A master playlist is
+// init sections (fMP4) and the decrypted segments in playlist order. Every request is
+// made with `client`. A master playlist is
 // followed to its first variant once. Returns only when the whole stream is written.
 // Throws HttpError with aborted() == true when stopped; HlsError with a readable message
 // for a stream that is refused (live, SAMPLE-AES or other encryption, a master playlist
 // where a media playlist is expected) or that fails (playlist, key or segment request,
 // decryption, writing). `out` then holds an incomplete stream.
 void DownloadHlsStream(const std::string& mediaPlaylistUrl, std::FILE* out,
-                       const HlsOptions& options, const HlsProgress& progress);
+                       const HttpClientSettings& client, const HlsOptions& options,
+                       const HlsProgress& progress);
 
 } // namespace vidmora

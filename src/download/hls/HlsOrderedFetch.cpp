@@ -14,8 +14,9 @@ namespace {
 
 class OrderedFetch {
 public:
-    OrderedFetch(const std::vector<HlsPiece>& pieces, const HlsOptions& options)
-        : pieces_(pieces), options_(options), threads_(std::clamp(options.concurrency, 1, 16)),
+    OrderedFetch(const std::vector<HlsPiece>& pieces, const HttpClientSettings& client,
+                 const HlsOptions& options)
+        : pieces_(pieces), client_(client), threads_(std::clamp(options.concurrency, 1, 16)),
           window_(static_cast<std::size_t>(threads_) * 2),
           forwardStop_(options.stop, [this] { stop_.request_stop(); }) {}
 
@@ -55,7 +56,7 @@ private:
     }
 
     void work() {
-        HlsSegmentFetcher fetcher(options_, stop_.get_token());
+        HlsSegmentFetcher fetcher(client_, stop_.get_token());
         for (;;) {
             std::size_t index = 0;
             {
@@ -94,7 +95,7 @@ private:
     }
 
     const std::vector<HlsPiece>& pieces_;
-    const HlsOptions& options_;
+    const HttpClientSettings& client_;
     const int threads_;
     const std::size_t window_;
     std::stop_source stop_;
@@ -112,9 +113,10 @@ private:
 } // namespace
 
 void FetchHlsPiecesInOrder(
-    const std::vector<HlsPiece>& pieces, const HlsOptions& options,
+    const std::vector<HlsPiece>& pieces, const HttpClientSettings& client,
+    const HlsOptions& options,
     const std::function<void(std::size_t index, const std::string& data)>& write) {
-    OrderedFetch(pieces, options).run(write);
+    OrderedFetch(pieces, client, options).run(write);
 }
 
 } // namespace vidmora

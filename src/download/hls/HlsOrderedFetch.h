@@ -13,9 +13,11 @@ namespace vidmora {
 // strictly in order, on the calling thread. A thread runs at most a small window ahead of
 // the piece written last, so memory holds only a few pieces whatever the stream's length.
 // The first failure stops every transfer in flight and is thrown here; a stop of
-// `options.stop` throws HttpError with aborted() == true.
+// `options.stop` throws HttpError with aborted() == true. Each thread makes its requests
+// with a client of its own, set up from `client`.
 void FetchHlsPiecesInOrder(
-    const std::vector<HlsPiece>& pieces, const HlsOptions& options,
+    const std::vector<HlsPiece>& pieces, const HttpClientSettings& client,
+    const HlsOptions& options,
     const std::function<void(std::size_t index, const std::string& data)>& write);
 
 } // namespace vidmora

@@ -4,7 +4,7 @@
 #include "download/hls/HlsDownloadPlan.h"
 #include "download/hls/HlsError.h"
 #include "download/hls/HlsKeyCache.h"
-#include "net/set_proxy.h"
+#include "net/ConfigureHttpClient.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,11 +21,9 @@ bool IsTransient(long status) {
 
 } // namespace
 
-HlsSegmentFetcher::HlsSegmentFetcher(const HlsOptions& options, std::stop_token stop)
+HlsSegmentFetcher::HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop)
     : stop_(stop) {
-    set_proxy(client_, options.proxy);
-    client_.setUserAgent(options.userAgent);
-    client_.setCaFile(options.caFile);
+    ConfigureHttpClient(client_, client);
     client_.setStopToken(stop);
 }
 

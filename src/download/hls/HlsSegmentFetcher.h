@@ -1,8 +1,8 @@
 #pragma once
 
-#include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsPlaylist.h"
 #include "net/HttpClient.h"
+#include "net/HttpClientSettings.h"
 
 #include <optional>
 #include <stop_token>
@@ -22,7 +22,7 @@ class HlsSegmentFetcher {
 public:
     static constexpr int kRetries = 3;
 
-    HlsSegmentFetcher(const HlsOptions& options, std::stop_token stop);
+    HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop);
 
     // The body of `uri`, or just `range` of it. `what` names it in error messages.
     // Throws HttpError (aborted) on a stop, HlsError when it still fails.

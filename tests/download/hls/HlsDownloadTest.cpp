@@ -87,7 +87,7 @@ protected:
         std::FILE* out = std::fopen(output_.string().c_str(), "wb");
         EXPECT_NE(out, nullptr);
         try {
-            DownloadHlsStream(url, out, options, [&](std::int64_t bytes, int done, int total) {
+            DownloadHlsStream(url, out, {}, options, [&](std::int64_t bytes, int done, int total) {
                 run.ordered = run.ordered && bytes >= run.lastBytes && done >= run.lastDone;
                 run.lastBytes = bytes;
                 run.lastDone = done;
@@ -177,7 +177,7 @@ TEST(HlsDownloadStop, AStopEndsTheDownloadWithinASecondOrTwo) {
     bool aborted = false;
     std::jthread runner([&] {
         try {
-            DownloadHlsStream(slow.httpBase() + "/hls/hls-long/media-480.m3u8", out, options,
+            DownloadHlsStream(slow.httpBase() + "/hls/hls-long/media-480.m3u8", out, {}, options,
                               [&](std::int64_t, int done, int) { segments = done; });
         } catch (const HttpError& error) {
             aborted = error.aborted();
@@ -202,11 +202,11 @@ TEST(HlsDownloadHttps, FetchesOverHttpsWithTheGivenAuthority) {
     TempDir temp;
     std::FILE* out = std::fopen((temp / "stream.ts").string().c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    HlsOptions options;
-    options.caFile = site.caFile().string();
-    options.userAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
+    HttpClientSettings client;
+    client.caFile = site.caFile().string();
+    client.userAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
     EXPECT_NO_THROW(DownloadHlsStream(site.httpsBase() + "/hls/hls-aes-iv/media-480.m3u8", out,
-                                      options, nullptr));
+                                      client, {}, nullptr));
     std::fclose(out);
     EXPECT_GT(std::filesystem::file_size(temp / "stream.ts"), 1000u);
     EXPECT_EQ(ProbeErrors(temp / "stream.ts"), "");
