@@ -340,7 +340,7 @@ private slots:
     void commandsIgnoreAStaleSelection() {
         std::atomic<int> runs{0};
         AppHarness app(
-            {}, [&](TItem, const ProxySettings&, DownloadSink&, std::stop_token) { ++runs; });
+            {}, [&](TItem, const HttpClientSettings&, DownloadSink&, std::stop_token) { ++runs; });
         add_ready(*app.main, "clip");
         // The row stays selected while the list no longer has its entry.
         app.main->items() = ItemList{};
