@@ -15,6 +15,7 @@
 namespace vidmora {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -95,7 +96,9 @@ TEST_F(ConverterRunner, AConverterThatCannotStartIsReported) {
     const ConverterRun missing =
         run_converter(commandFor(dir / "missing", dir / "in.flv"), kKey, stop.get_token(), sink);
     EXPECT_EQ(missing.outcome, Outcome::NotStarted);
-    EXPECT_THAT(missing.error, HasSubstr("No such file"));
+    // Each system words it its own way.
+    EXPECT_THAT(missing.error, AnyOf(HasSubstr("No such file"), HasSubstr("not found"),
+                                     HasSubstr("cannot find the file")));
     EXPECT_TRUE(sink.events().empty());
 }
 
