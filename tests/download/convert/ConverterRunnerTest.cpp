@@ -102,6 +102,30 @@ TEST_F(ConverterRunner, AConverterThatCannotStartIsReported) {
     EXPECT_TRUE(sink.events().empty());
 }
 
+TEST_F(ConverterRunner, ArgumentsReachTheConverterUnchanged) {
+    // What a title can put into a file name, and what a command line must quote.
+    const std::vector<std::string> arguments = {"plain",
+                                                "two words",
+                                                "",
+                                                "say \"hi\"",
+                                                "back\\slash",
+                                                "trailing\\",
+                                                "end \\\"quoted\\\"",
+                                                "tab\there",
+                                                "caf\xc3\xa9 \xe2\x99\xab"};
+    std::vector<std::string> steps = {"args:" + (dir / "arguments.txt").string()};
+    steps.insert(steps.end(), arguments.begin(), arguments.end());
+    const ConverterRun run = runFake(steps);
+    EXPECT_EQ(run.outcome, Outcome::Ended);
+    EXPECT_EQ(run.exitCode, 0);
+    std::ifstream in(dir / "arguments.txt", std::ios::binary);
+    std::vector<std::string> received;
+    for (std::string line; std::getline(in, line);) {
+        received.push_back(line);
+    }
+    EXPECT_EQ(received, arguments);
+}
+
 TEST_F(ConverterRunner, TheConverterSeesNoEnvironment) {
     const ConverterRun run = [&] {
         test::ScopedEnvironmentVariable probe("VIDMORA_PROBE", "leaked");
