@@ -10,6 +10,8 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libssl-dev openssl libcpp-httplib-dev
   # tests
   libgtest-dev libgmock-dev googletest
+  # the Windows halves, cross-compiled and tested under wine
+  g++-mingw-w64-x86-64-posix wine64
   # GUI
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qtkeychain-qt6-dev fonts-dejavu-core
   # converter backend and media fixtures

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every C++ file is as clang-format makes it, builds
-# everything with warnings as errors, and runs every test: once in a normal build, the core
-# tests once more under AddressSanitizer with UndefinedBehaviorSanitizer, the core and window
+# everything with warnings as errors, and runs every test: once in a normal build, the
+# Windows halves of the core cross-compiled and their tests run under wine, the core tests
+# once more under AddressSanitizer with UndefinedBehaviorSanitizer, the core and window
 # tests once under ThreadSanitizer, then every fuzz target for a short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,8 @@ cmake -S . -B build -G Ninja -DVIDMORA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+bash scripts/windows-tests.sh
 
 echo "== build (address and undefined-behaviour sanitizers, core only)"
 cmake -S . -B build-asan -G Ninja -DVIDMORA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \

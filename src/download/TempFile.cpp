@@ -4,60 +4,7 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace vidmora {
-
-#ifdef _WIN32
-std::FILE* OpenNewFile(const std::filesystem::path& path, std::error_code& error) {
-    // CREATE_NEW fails with ERROR_FILE_EXISTS instead of emptying a file of that name.
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
-        error = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS
-                    ? std::make_error_code(std::errc::file_exists)
-                    : std::error_code(static_cast<int>(code), std::system_category());
-        return nullptr;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd == -1) {
-        error = std::error_code(errno, std::generic_category());
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = std::error_code(errno, std::generic_category());
-        _close(fd);
-    }
-    return file;
-}
-#else
-std::FILE* OpenNewFile(const std::filesystem::path& path, std::error_code& error) {
-    // O_EXCL: an existing name is reported, never truncated or shared. O_CLOEXEC keeps
-    // the descriptor out of converter processes started while the download runs.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd == -1) {
-        error = std::error_code(errno, std::generic_category());
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        error = std::error_code(errno, std::generic_category());
-        ::close(fd);
-    }
-    return file;
-}
-#endif
 
 std::string NewTempFileName() {
     return RandomString("22222222") + ".flv";

@@ -8,12 +8,10 @@ namespace vidmora {
 enum class FileNameRules {
     Posix,   // any byte but "/" and NUL
     Windows, // also no <>:"/\|?*, control characters, reserved device names, trailing dot/blank
-#ifdef _WIN32
-    ThisPlatform = Windows,
-#else
-    ThisPlatform = Posix,
-#endif
 };
+
+// The rules of the system this program was built for.
+FileNameRules ThisPlatformFileNameRules();
 
 // Room left in a file name for what the finishing stage appends to the base name:
 // "_" + three random letters + ".mpeg", the longest extension.
@@ -23,6 +21,6 @@ inline constexpr std::size_t kFileNameSuffixRoom = 9;
 // 255 - kFileNameSuffixRoom bytes, cut at a UTF-8 character boundary, and "video" when
 // nothing usable is left, so a download never becomes a hidden ".flv".
 std::string SafeFileName(std::string_view cleanTitle,
-                         FileNameRules rules = FileNameRules::ThisPlatform);
+                         FileNameRules rules = ThisPlatformFileNameRules());
 
 } // namespace vidmora

@@ -83,6 +83,15 @@ TEST(DownloadThreadTempFile, ManyFilesAtOnceGetDistinctNames) {
     EXPECT_EQ(names.size(), 50u);
 }
 
+TEST(DownloadThreadTempFile, OthersCanReadTheFileWhileItIsWritten) {
+    test::TempDir dir;
+    TempFile file(dir.path());
+    std::fputs("first part", file.file());
+    std::fflush(file.file());
+    EXPECT_EQ(ReadAll(file.path()), "first part");
+    file.close();
+}
+
 TEST(DownloadThreadTempFile, RemoveClosesAndDeletes) {
     test::TempDir dir;
     TempFile file(dir.path());

@@ -1,7 +1,11 @@
 #include "intake/SafeFileName.h"
 #include "intake/MakeEntryReady.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
 
 using namespace vidmora;
 
@@ -30,6 +34,25 @@ TEST(SafeFileName, PosixAndWindowsRules) {
         EXPECT_EQ(SafeFileName(c.title, FileNameRules::Posix), c.posix) << c.title;
         EXPECT_EQ(SafeFileName(c.title, FileNameRules::Windows), c.windows) << c.title;
     }
+}
+
+// The default rules are those of the system the program runs on: each name they make can
+// be created there as a file that then lists under exactly that name (not a device, not
+// a second stream of another file, not a name the system trims).
+TEST(SafeFileName, DefaultNamesCanBeCreatedOnThisSystem) {
+    test::TempDir dir;
+    std::set<std::string> written;
+    for (const std::string title : {"a<b>c:d\"e|f?g*h", "CON", "con.part", "Lpt9",
+                                    "Trailing dots...  ", "tab\there", "..."}) {
+        const std::string name = SafeFileName(title) + ".flv";
+        std::ofstream(dir / name) << title;
+        written.insert(name);
+    }
+    std::set<std::string> listed;
+    for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+        listed.insert(file.path().filename().string());
+    }
+    EXPECT_EQ(listed, written);
 }
 
 TEST(SafeFileName, LongTitlesAreCutAtACharacterBoundary) {

@@ -9,4 +9,7 @@ namespace vidmora::demosite {
 // returns its exit code; -1 when it could not be started or did not exit normally.
 int runProgram(const std::vector<std::string>& argv);
 
+// The system's half of runProgram: `args` is a non-empty argument vector ending in nullptr.
+int runArgumentVector(const std::vector<const char*>& args);
+
 } // namespace vidmora::demosite

@@ -5,13 +5,14 @@
 #include "FfmpegArguments.h"
 #include "FfmpegLocation.h"
 #include "RunFfmpeg.h"
+#include "download/convert/ProgramArguments.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = vidmora::ProgramArguments(argc, argv);
     const auto ffmpeg = zentrac::FindFfmpeg();
     if (!ffmpeg) {
         std::string places;

@@ -7,12 +7,6 @@
 
 namespace vidmora {
 
-#ifdef _WIN32
-const char* const kConverterFileName = "zentrac.exe";
-#else
-const char* const kConverterFileName = "zentrac";
-#endif
-
 namespace {
 
 constexpr std::int32_t kServerSquareAspect = 33;

@@ -1,27 +1,11 @@
 #include "DocumentsFolder.h"
 
-#ifdef _WIN32
-#include <shlobj.h>
-#include <windows.h>
-#else
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#endif
 
 namespace vidmora::get {
 
-#ifdef _WIN32
-std::filesystem::path DocumentsFolder() {
-    PWSTR folder = nullptr;
-    std::filesystem::path result;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder))) {
-        result = folder;
-    }
-    CoTaskMemFree(folder);
-    return result;
-}
-#else
 namespace {
 
 std::string Env(const char* name) {
@@ -69,6 +53,5 @@ std::filesystem::path DocumentsFolder() {
     }
     return folder;
 }
-#endif
 
 } // namespace vidmora::get

@@ -1,24 +1,14 @@
 #include "ConnectionSocket.h"
 
-#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace vidmora::demosite {
 
-#ifdef _WIN32
-// Not available on Windows: the faults that need it degrade to a plain close.
-ConnectionSocket::ConnectionSocket(int, int) {}
-bool ConnectionSocket::peerHasLeft() const {
-    return false;
-}
-void ConnectionSocket::reset() const {}
-#else
 namespace {
 
 int portOf(const sockaddr_storage& address) {
@@ -80,6 +70,5 @@ void ConnectionSocket::reset() const {
     unspecified.sa_family = AF_UNSPEC;
     connect(fd_, &unspecified, sizeof unspecified);
 }
-#endif
 
 } // namespace vidmora::demosite

@@ -1,30 +1,10 @@
 #include "TerminationSignal.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <csignal>
 #include <pthread.h>
-#endif
 
 namespace vidmora::demosite {
 
-#ifdef _WIN32
-namespace {
-HANDLE stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-BOOL WINAPI onConsoleEvent(DWORD) {
-    SetEvent(stopEvent);
-    return TRUE;
-}
-} // namespace
-
-void blockTerminationSignals() {
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-}
-void waitForTerminationSignal() {
-    WaitForSingleObject(stopEvent, INFINITE);
-}
-#else
 namespace {
 sigset_t terminationSet() {
     sigset_t set;
@@ -46,6 +26,5 @@ void waitForTerminationSignal() {
     int signal = 0;
     sigwait(&set, &signal);
 }
-#endif
 
 } // namespace vidmora::demosite

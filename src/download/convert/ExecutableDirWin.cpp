@@ -1,15 +1,11 @@
 #include "download/convert/ExecutableDir.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
 #include <string>
 #include <system_error>
-#endif
+
+#include <windows.h>
 
 namespace vidmora {
-
-#ifdef _WIN32
 
 std::filesystem::path ExecutableDir() {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -28,13 +24,5 @@ std::filesystem::path ExecutableDir() {
         buffer.resize(buffer.size() * 2);
     }
 }
-
-#else
-
-std::filesystem::path ExecutableDir() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
-#endif
 
 } // namespace vidmora

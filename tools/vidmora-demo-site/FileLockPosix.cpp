@@ -2,19 +2,12 @@
 
 #include <stdexcept>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#endif
 
 namespace vidmora::demosite {
 
-#ifdef _WIN32
-// Windows runs one site at a time here; the lock is not needed there.
-FileLock::FileLock(const std::filesystem::path&) {}
-FileLock::~FileLock() = default;
-#else
 FileLock::FileLock(const std::filesystem::path& file) {
     fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
@@ -32,6 +25,5 @@ FileLock::~FileLock() {
     flock(fd_, LOCK_UN);
     close(fd_);
 }
-#endif
 
 } // namespace vidmora::demosite

@@ -1,45 +1,11 @@
 #include "download/RenameNoReplace.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 namespace vidmora {
-
-#ifdef _WIN32
-
-namespace {
-
-std::error_code lastError() {
-    const DWORD code = GetLastError();
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
-        return std::make_error_code(std::errc::file_exists);
-    }
-    return {static_cast<int>(code), std::system_category()};
-}
-
-} // namespace
-
-std::error_code RenameNoReplace(const std::filesystem::path& from,
-                                const std::filesystem::path& to) {
-    // Without MOVEFILE_REPLACE_EXISTING the call fails on an existing target.
-    if (MoveFileExW(from.c_str(), to.c_str(), 0) == 0) {
-        return lastError();
-    }
-    return {};
-}
-
-std::error_code RenameNoReplaceByLink(const std::filesystem::path& from,
-                                      const std::filesystem::path& to) {
-    return RenameNoReplace(from, to);
-}
-
-#else
 
 namespace {
 
@@ -99,7 +65,5 @@ std::error_code RenameNoReplace(const std::filesystem::path& from,
 #endif
     return RenameNoReplaceByLink(from, to);
 }
-
-#endif
 
 } // namespace vidmora

@@ -1,25 +1,12 @@
 #include "RunFfmpeg.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#ifdef _WIN32
 #include "download/convert/ChildProcess.h"
 
 #include <array>
+#include <cstdio>
 #include <system_error>
-#else
-#include <unistd.h>
-#endif
 
 namespace zentrac {
-
-namespace {
-constexpr int kCannotRun = 127;
-}
-
-#ifdef _WIN32
 
 int RunFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments) {
     try {
@@ -37,25 +24,8 @@ int RunFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<std::string
         return child.wait();
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "zentrac: %s\n", error.what());
-        return kCannotRun;
+        return kCannotRunFfmpeg;
     }
 }
-
-#else
-
-int RunFfmpeg(const std::filesystem::path& ffmpeg, const std::vector<std::string>& arguments) {
-    std::string program = ffmpeg.string();
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    std::fprintf(stderr, "zentrac: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
-    return kCannotRun;
-}
-
-#endif
 
 } // namespace zentrac

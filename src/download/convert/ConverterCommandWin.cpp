@@ -1,0 +1,7 @@
+#include "download/convert/ConverterCommand.h"
+
+namespace vidmora {
+
+const char* const kConverterFileName = "zentrac.exe";
+
+} // namespace vidmora
