@@ -88,7 +88,7 @@ TEST(DownloadThreadTempFile, OthersCanReadTheFileWhileItIsWritten) {
     TempFile file(dir.path());
     std::fputs("first part", file.file());
     std::fflush(file.file());
-    EXPECT_EQ(ReadAll(file.path()), "first part");
+    EXPECT_EQ(ReadFile(file.path()), "first part");
     file.close();
 }
 
