@@ -44,8 +44,12 @@ TEST_P(RenameNoReplaceTest, AMissingSourceIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(dir / "My video.flv"));
 }
 
+// Named, since a std::function parameter would otherwise name each test by its bytes.
 INSTANTIATE_TEST_SUITE_P(BothWays, RenameNoReplaceTest,
-                         ::testing::Values(Rename(RenameNoReplace), Rename(RenameNoReplaceByLink)));
+                         ::testing::Values(Rename(RenameNoReplace), Rename(RenameNoReplaceByLink)),
+                         [](const ::testing::TestParamInfo<Rename>& info) {
+                             return std::string(info.index == 0 ? "Native" : "ByLink");
+                         });
 
 } // namespace
 } // namespace vidmora
