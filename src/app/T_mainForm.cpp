@@ -145,7 +145,7 @@ void T_mainForm::buildSecondPanel() {
     AviAdvComboBox_ = new QComboBox(SecondAdvPanel_);
     AviAdvComboBox_->setObjectName(QStringLiteral("AviAdvComboBox"));
     AviAdvComboBox_->setGeometry(110, 63, 230, 24);
-    AviAdvComboBox_->addItems(save_as_formats());
+    add_save_as_formats(*AviAdvComboBox_);
     AviAdvComboBox_->setCurrentIndex(0);
     connect(AviAdvComboBox_, &QComboBox::activated, this, &T_mainForm::AviAdvComboBoxClick);
 

@@ -1,8 +1,10 @@
 #include "download/FinishingStage.h"
 
+#include "download/DownloadContainer.h"
 #include "download/RenameNoReplace.h"
 #include "download/convert/ConverterRunner.h"
 #include "download/convert/OutputFormat.h"
+#include "intake/SafeFileName.h"
 #include "text/RandomString.h"
 
 #include <chrono>
@@ -26,13 +28,19 @@ std::string toUtf8(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
+// B, the name of the finished files without extension. It comes from the title, so that
+// a run after one that extended `filename` starts from the same name again.
+std::string baseName(const TItem& item) {
+    return item.title.empty() ? item.filename : SafeFileName(item.title);
+}
+
 class Finisher {
 public:
     Finisher(TItem& item, std::stop_token stop, DownloadSink& sink,
              const std::filesystem::path& converter)
         : item_(item), stop_(std::move(stop)), sink_(sink), converter_(converter),
           converterName_(toUtf8(converter.filename())), folder_(fromUtf8(item.saveto)),
-          download_(folder_ / fromUtf8(item.filenamet)), base_(item.filename) {}
+          download_(folder_ / fromUtf8(item.filenamet)), base_(baseName(item)) {}
 
     FinishResult run() {
         if (stop_.stop_requested()) {
@@ -42,36 +50,26 @@ public:
         if (!std::filesystem::exists(download_, ec)) {
             return fail("The downloaded file " + item_.filenamet + " is missing.");
         }
-        const bool haveConverter = std::filesystem::is_regular_file(converter_, ec);
-        std::string missingMessage;
-        if (!haveConverter) {
+        if (!HasConversion(item_.format)) {
+            // Kept as it came, it is named for what it is; a download that is converted
+            // keeps the name it has always had beside its conversion.
+            downloadExtension_ = DownloadContainerExtension(download_);
+            std::this_thread::sleep_for(kSettleTime);
             placeDownload();
-            if (AsksForConversion(item_.format)) {
-                missingMessage = converterName_ + " was not found. Conversion aborted.";
-                report(missingMessage);
-            }
-        }
-        const std::optional<ConverterCommand> command =
-            BuildConverterCommand(item_.format, converter_, download_, item_.server);
-        std::optional<ConverterRun> conversion;
-        if (command && haveConverter) {
-            conversion = run_converter(*command, item_.thread_id, stop_, sink_);
-        }
-        std::this_thread::sleep_for(kSettleTime);
-        placeDownload();
-
-        if (!AsksForConversion(item_.format)) {
             setFilename(*downloadName_);
             return {};
         }
-        if (!command) {
-            return {}; // formats without a conversion keep the name without extension
+        if (!std::filesystem::is_regular_file(converter_, ec)) {
+            placeDownload();
+            return keepDownload(converterName_ + " was not found. Conversion aborted.");
         }
-        if (!conversion) {
-            setFilename(*downloadName_);
-            return {FinishResult::Outcome::Failed, missingMessage};
-        }
-        return nameConversion(*command, *conversion);
+        // A format with a conversion always has a command.
+        const ConverterCommand command =
+            *BuildConverterCommand(item_.format, converter_, download_, item_.server);
+        const ConverterRun conversion = run_converter(command, item_.thread_id, stop_, sink_);
+        std::this_thread::sleep_for(kSettleTime);
+        placeDownload();
+        return nameConversion(command, conversion);
     }
 
 private:
@@ -84,17 +82,17 @@ private:
         }
         std::string problem;
         if (run.outcome == ConverterRun::Outcome::NotStarted) {
-            problem = converterName_ + " could not be started (" + run.error + ").";
+            problem = converterName_ + " could not be started (" + run.error + ")";
         } else if (run.exitCode != 0) {
-            problem =
-                converterName_ + " ended with exit code " + std::to_string(run.exitCode) + ".";
-        } else if (!std::filesystem::exists(command.output, ec)) {
-            problem = converterName_ + " wrote no output file.";
+            problem = converterName_ + " ended with exit code " + std::to_string(run.exitCode);
+        } else if (run.writeFailed) {
+            problem = converterName_ + " could not write the whole converted file";
+        } else if (std::filesystem::file_size(command.output, ec) == 0 || ec) {
+            problem = converterName_ + " wrote no output file";
         }
         if (!problem.empty()) {
             std::filesystem::remove(command.output, ec);
-            setFilename(*downloadName_);
-            return fail(problem + " Conversion aborted.");
+            return keepDownload(withReason(problem, run.reason) + " Conversion aborted.");
         }
         // A command exists only for a format of the list.
         const std::string extension = FindOutputFormat(item_.format)->extension;
@@ -102,24 +100,37 @@ private:
         const std::optional<std::string> converted =
             moveToFreeName(command.output, base_, extension, renameError);
         if (!converted) {
-            setFilename(*downloadName_);
-            return fail(renameMessage(command.output, base_ + extension, renameError));
+            std::filesystem::remove(command.output, ec);
+            return keepDownload(renameMessage(command.output, base_ + extension, renameError));
         }
         setFilename(*converted);
         return {};
     }
 
-    // Gives the download the name base + ".flv", or a free variant; on failure it keeps
+    // "problem: reason." or "problem." when the converter gave no reason.
+    static std::string withReason(const std::string& problem, const std::string& reason) {
+        std::string text = reason.empty() ? problem : problem + ": " + reason;
+        return text.back() == '.' ? text : text + ".";
+    }
+
+    // The conversion did not happen: the entry is finished with the download, and says why.
+    FinishResult keepDownload(const std::string& text) {
+        setFilename(*downloadName_);
+        report(text);
+        return {FinishResult::Outcome::Kept, text};
+    }
+
+    // Gives the download the name base + its extension, or a free variant; on failure it keeps
     // its temporary name and the user is told. Runs once.
     void placeDownload() {
         if (downloadName_) {
             return;
         }
         std::error_code error;
-        downloadName_ = moveToFreeName(download_, base_, DownloadExtension(), error);
+        downloadName_ = moveToFreeName(download_, base_, downloadExtension_, error);
         if (!downloadName_) {
             downloadName_ = item_.filenamet;
-            report(renameMessage(download_, base_ + DownloadExtension(), error));
+            report(renameMessage(download_, base_ + downloadExtension_, error));
         }
     }
 
@@ -178,6 +189,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path download_;
     std::string base_;
+    std::string downloadExtension_ = DownloadExtension();
     std::optional<std::string> downloadName_;
 };
 

@@ -246,6 +246,43 @@ private slots:
         QCOMPARE(list(app)->item(0, 0)->toolTip(), QString());
     }
 
+    // A conversion that failed ends the entry done with the download it kept: Play and
+    // Browse open that file, and the reason shows as message, tool tip and in Video Info.
+    void failedConversionEndsDoneWithTheDownload() {
+        const std::string reason = "zentrac ended with exit code 1: Unknown encoder 'x'. "
+                                   "Conversion aborted.";
+        AppHarness app({}, [reason](TItem item, const HttpClientSettings&, DownloadSink& sink,
+                                    std::stop_token) {
+            DownloadEvent failed; // as the finishing stage reports it
+            failed.key = item.thread_id;
+            failed.filename = item.filename + ".flv";
+            failed.error = reason;
+            failed.message = reason;
+            sink.post(failed);
+            DownloadEvent end; // as the worker ends a run that was not stopped
+            end.key = item.thread_id;
+            end.status = kStatusDone;
+            end.progressText = "100%";
+            end.finished = true;
+            sink.post(end);
+        });
+        add_ready(*app.main, "clip");
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        const QString text = QString::fromStdString(reason);
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("100%"));
+        QCOMPARE(app.main->items()[0].status, int(kStatusDone));
+        QCOMPARE(list(app)->item(0, 0)->toolTip(), text);
+        QCOMPARE(app.presenter.messages, QStringList{QStringLiteral("Error: ") + text});
+        QCOMPARE(enabled_commands(app), QStringLiteral("Remove Play Open"));
+        app.main->PlayAdvToolButtonClick();
+        QCOMPARE(app.opener.opened, QStringList{QStringLiteral("file:///tmp/videos/clip.flv")});
+        app.main->VideoInfoClick();
+        QCOMPARE(app.info->value(QStringLiteral("Error")), text);
+        QCOMPARE(app.info->value(QStringLiteral("Filename")), QStringLiteral("clip.flv"));
+        app.info->hide();
+    }
+
     void stopAndStartAgainUsesANewKey() {
         GatedRun run;
         AppHarness app({}, run.function());

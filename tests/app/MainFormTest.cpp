@@ -97,6 +97,10 @@ private slots:
         QCOMPARE(formats->currentIndex(), 0);
         QCOMPARE(formats->itemText(0), QStringLiteral("FLV for WEB (not converted)"));
         QCOMPARE(formats->itemText(10), QStringLiteral("WAV (audio only)"));
+        // The one item whose file differs from its label says so.
+        QCOMPARE(formats->itemText(7), QStringLiteral("3GP for Mobile (H263 + AMR_NB)"));
+        QVERIFY(formats->itemData(7, Qt::ToolTipRole).toString().contains(QStringLiteral("AAC")));
+        QVERIFY(!formats->itemData(4, Qt::ToolTipRole).isValid());
 
         auto* sites = app.child<QComboBox>(QStringLiteral("DownloadAdvComboBox"));
         QCOMPARE(sites->count(), 41);

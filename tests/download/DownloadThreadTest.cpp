@@ -151,9 +151,9 @@ TEST_F(DownloadThreadTest, KnownSizeRisesToHundredAndEndsDoneWithTheServedBytes)
     }
     ASSERT_EQ(tempName.size(), 12u);
     EXPECT_EQ(tempName.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), 8u);
-    EXPECT_EQ(run.item.filename, "Sunset.flv");
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Sunset.flv"});
-    EXPECT_TRUE(ReadFile(dir / "Sunset.flv") == served);
+    EXPECT_EQ(run.item.filename, "Sunset.mp4"); // named for what the server sent
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Sunset.mp4"});
+    EXPECT_TRUE(ReadFile(dir / "Sunset.mp4") == served);
 }
 
 TEST_F(DownloadThreadTest, UnknownSizeCountsEventsAndShowsTheBytesReceived) {
@@ -164,7 +164,7 @@ TEST_F(DownloadThreadTest, UnknownSizeCountsEventsAndShowsTheBytesReceived) {
     const Result run = download(entry(url, kSizeUnknown, "Tape"));
     ExpectWellFormedRun(run.events, run.item.thread_id);
     EXPECT_EQ(run.item.status, kStatusDone);
-    EXPECT_TRUE(ReadFile(dir / "Tape.flv") == served);
+    EXPECT_TRUE(ReadFile(dir / "Tape.mp4") == served);
 
     std::vector<std::string> counted;
     std::vector<std::string> sizes;
@@ -192,7 +192,7 @@ TEST_F(DownloadThreadTest, RedirectsAreFollowed) {
     const Result run = download(entry(url, static_cast<std::int64_t>(served.size()), "Detour"));
     ExpectWellFormedRun(run.events, run.item.thread_id);
     EXPECT_EQ(run.item.status, kStatusDone);
-    EXPECT_EQ(ReadFile(dir / "Detour.flv").size(), served.size());
+    EXPECT_EQ(ReadFile(dir / "Detour.mp4").size(), served.size());
 }
 
 // A failed transfer must not look like a download that runs for ever: the entry goes back
@@ -339,7 +339,7 @@ TEST_F(DownloadThreadTest, PlaylistStreamsAreFetchedSegmentBySegment) {
     const Result run = download(entry(url, kSizePlaylist, "Canal"));
     ExpectWellFormedRun(run.events, run.item.thread_id);
     ASSERT_EQ(run.item.status, kStatusDone) << run.item.error;
-    const std::string data = ReadFile(dir / "Canal.flv");
+    const std::string data = ReadFile(dir / "Canal.ts");
     ASSERT_GT(data.size(), 188u * 10);
     EXPECT_EQ(data[0], 0x47) << "an MPEG-TS stream";
 

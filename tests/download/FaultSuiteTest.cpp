@@ -146,7 +146,7 @@ protected:
             TDownloadThread worker(item, sink);
             worker.start();
             worker.join();
-            return ReadFile(dir / "reference.flv");
+            return ReadFile(dir / worker.item().filename);
         }();
         return data;
     }
@@ -169,12 +169,14 @@ TEST_F(FaultSuite, ServerFaultsEndAsFailuresWithTheReason) {
 
 TEST_F(FaultSuite, ExistingFilesOfTheUserAreNeverReplaced) {
     std::ofstream(dir / "Clip.flv") << "the user's own flv";
+    std::ofstream(dir / "Clip.mp4") << "the user's own mp4";
     std::ofstream(dir / "Clip.avi") << "the user's own avi";
-    const FinalState flv = run(entry(clipUrl(), 1, dir.path(), 0));
-    ExpectTruthful(flv, dir.path());
-    EXPECT_EQ(flv.status, kStatusDone);
-    EXPECT_NE(flv.filename, "Clip.flv");
-    EXPECT_EQ(ReadFile(dir / flv.filename), clip());
+    const FinalState kept = run(entry(clipUrl(), 1, dir.path(), 0)); // an MP4 file
+    ExpectTruthful(kept, dir.path());
+    EXPECT_EQ(kept.status, kStatusDone);
+    EXPECT_NE(kept.filename, "Clip.mp4");
+    EXPECT_EQ(ReadFile(dir / kept.filename), clip());
+    EXPECT_EQ(ReadFile(dir / "Clip.mp4"), "the user's own mp4");
 
     const FinalState avi = run(entry(clipUrl(), 1, dir.path(), 1));
     ExpectTruthful(avi, dir.path());
@@ -198,6 +200,7 @@ TEST_F(FaultSuite, BrokenConvertersNeverLeaveAFinishedLookingFile) {
         const fs::path converter = test::WriteFakeConverter(folder / "converter", c.script);
         const FinalState state = run(entry(clipUrl(), 1, folder.path(), 1), converter);
         ExpectTruthful(state, folder.path());
+        EXPECT_EQ(state.status, kStatusDone) << c.name;
         EXPECT_FALSE(state.error.empty()) << c.name;
         // The download itself is kept, under the name the entry now shows.
         EXPECT_EQ(state.filename, "Clip.flv") << c.name;
@@ -315,6 +318,27 @@ TEST_F(FaultSuite, ReadOnlyAndFullFileSystems) {
     const FinalState readOnly = run(entry(clipUrl(), 1, mountPoint));
     ExpectTruthful(readOnly, mountPoint);
     EXPECT_EQ(readOnly.status, kStatusReady);
+}
+
+// ffmpeg ends with 0 when the disk fills while it writes the trailer: the converted file
+// is damaged all the same, and the user must hear so rather than get it.
+TEST_F(FaultSuite, AConversionIntoAFullDiskKeepsTheDownloadAndSaysWhy) {
+    const fs::path mountPoint = dir / "mnt";
+    // Room for the download and a little more, not for an AVI of it too.
+    const std::size_t room = (clip().size() / 4096 + 8) * 4096;
+    ScratchMount scratch(mountPoint, "size=" + std::to_string(room) + ",mode=0777");
+    if (!scratch.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): conversion into a full file "
+                        "system not tested";
+    }
+    const FinalState state =
+        run(entry(clipUrl(), 1, mountPoint, 1), fs::path(VIDMORA_BIN_DIR) / "zentrac");
+    ExpectTruthful(state, mountPoint);
+    EXPECT_EQ(state.status, kStatusDone);
+    EXPECT_EQ(state.filename, "Clip.flv");
+    EXPECT_NE(state.error.find("No space left on device"), std::string::npos) << state.error;
+    EXPECT_EQ(FilesIn(mountPoint), std::vector<std::string>{"Clip.flv"}); // no partial AVI
+    EXPECT_EQ(ReadFile(mountPoint / "Clip.flv"), clip());
 }
 
 } // namespace

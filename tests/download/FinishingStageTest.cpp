@@ -39,7 +39,8 @@ protected:
         delete clipDir_;
         clipDir_ = nullptr;
     }
-    static std::string clip() { return ReadFile(*clipDir_ / "clip.flv"); }
+    static std::filesystem::path clipFile() { return *clipDir_ / "clip.flv"; }
+    static std::string clip() { return ReadFile(clipFile()); }
     static std::filesystem::path zentrac() {
         return std::filesystem::path(VIDMORA_BIN_DIR) / "zentrac";
     }
@@ -51,6 +52,7 @@ protected:
         item.thread_id = kKey;
         item.format = format;
         item.server = 38;
+        item.title = kTitle;
         item.filename = kTitle;
         item.saveto = folder.string();
         item.filenamet = kTemporary;
@@ -97,12 +99,20 @@ std::regex patternOf(const std::string& name) {
 TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
     const std::string missing = "zentrac was not found. Conversion aborted.";
     const std::vector<NamingCase> cases = {
-        {"no format chosen", -1, true, {}, Outcome::Finished, "My video", "My video.flv", "", {}},
+        {"no format chosen",
+         -1,
+         true,
+         {},
+         Outcome::Finished,
+         "My video.flv",
+         "My video.flv",
+         "",
+         {}},
         {"FLV", 0, true, {}, Outcome::Finished, "My video.flv", "My video.flv", "", {}},
         {"AVI", 1, true, {}, Outcome::Finished, "My video.avi", "My video.flv", "avi", {}},
         {"MPEG", 2, true, {}, Outcome::Finished, "My video.mpeg", "My video.flv", "mpeg", {}},
         {"WMV", 3, true, {}, Outcome::Finished, "My video.wmv", "My video.flv", "asf", {}},
-        {"MOV, not converted", 5, true, {}, Outcome::Finished, "My video", "My video.flv", "", {}},
+        {"MP3", 9, true, {}, Outcome::Finished, "My video.mp3", "My video.flv", "mp3", {}},
         {"AVI name taken",
          1,
          true,
@@ -134,7 +144,7 @@ TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
          2,
          false,
          {},
-         Outcome::Failed,
+         Outcome::Kept,
          "My video.flv",
          "My video.flv",
          "",
@@ -152,8 +162,8 @@ TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
          5,
          false,
          {},
-         Outcome::Finished,
-         "My video",
+         Outcome::Kept,
+         "My video.flv",
          "My video.flv",
          "",
          {missing}},
@@ -172,10 +182,8 @@ TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
 
         EXPECT_EQ(result.outcome, c.outcome) << result.message;
         EXPECT_TRUE(std::regex_match(item.filename, patternOf(c.filename))) << item.filename;
-        if (item.filename != kTitle) {
-            EXPECT_TRUE(std::filesystem::exists(folder / item.filename)) << item.filename;
-            EXPECT_THAT(events.texts(&DownloadEvent::filename), ElementsAre(item.filename));
-        }
+        EXPECT_TRUE(std::filesystem::exists(folder / item.filename)) << item.filename;
+        EXPECT_THAT(events.texts(&DownloadEvent::filename), ElementsAre(item.filename));
         EXPECT_EQ(events.texts(&DownloadEvent::message), c.messages);
         for (const auto& [name, content] : c.olderFiles) {
             EXPECT_EQ(ReadFile(folder / name), content) << name;
@@ -193,7 +201,6 @@ TEST_F(FinishingStage, NamesTheFilesOfEveryFormat) {
         if (!c.container.empty()) {
             const test::MediaInfo info = test::ProbeMedia(folder / item.filename);
             EXPECT_EQ(info.formatName, c.container);
-            EXPECT_TRUE(info.hasVideo);
         }
         for (const DownloadEvent& event : events.events()) {
             EXPECT_EQ(event.key, kKey);
@@ -207,12 +214,25 @@ struct FailureCase {
     std::string message;
 };
 
-TEST_F(FinishingStage, AFailedConversionKeepsTheDownloadAndSaysSo) {
+TEST_F(FinishingStage, AFailedConversionKeepsTheDownloadAndSaysWhy) {
+    const std::string full = "[error] Error writing trailer of x_: No space left on device\n"
+                             "[info] video:194kB audio:40kB\n"
+                             "[error] Error closing file x_: No space left on device\n";
     const std::vector<FailureCase> cases = {
-        {"exit code", "/usr/bin/head -c 5000 /dev/urandom >&2\necho partial > \"$out\"\nexit 3",
-         "fake ended with exit code 3. Conversion aborted."},
+        {"exit code",
+         "/usr/bin/head -c 5000 /dev/urandom >&2\necho partial > \"$out\"\n"
+         "printf '\\n[info] Duration: 00:00:02.00,\\n[mp4 @ 0x1] [error] Unknown encoder\\033 "
+         "x\\n' "
+         ">&2\nexit 3",
+         "fake ended with exit code 3: Unknown encoder x. Conversion aborted."},
+        {"own last words, no levels", "echo 'fake: ffmpeg was not found' >&2\nexit 127",
+         "fake ended with exit code 127: fake: ffmpeg was not found. Conversion aborted."},
         {"no output", "printf 'Duration: 00:00:02.00, time=00:00:01.00' >&2",
          "fake wrote no output file. Conversion aborted."},
+        {"empty output", ": > \"$out\"", "fake wrote no output file. Conversion aborted."},
+        {"failed write, exit code 0", "echo partial > \"$out\"\nprintf '" + full + "' >&2",
+         "fake could not write the whole converted file: Error writing trailer of x_: No space "
+         "left on device / Error closing file x_: No space left on device. Conversion aborted."},
         {"not a program", "", "fake could not be started (Permission denied). Conversion aborted."},
     };
     for (const FailureCase& c : cases) {
@@ -229,7 +249,7 @@ TEST_F(FinishingStage, AFailedConversionKeepsTheDownloadAndSaysSo) {
 
         const FinishResult result = RunFinishingStage(item, stop.get_token(), events, fake);
 
-        EXPECT_EQ(result.outcome, Outcome::Failed);
+        EXPECT_EQ(result.outcome, Outcome::Kept);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(item.error, c.message);
         EXPECT_THAT(events.texts(&DownloadEvent::message), ElementsAre(c.message));
@@ -238,6 +258,25 @@ TEST_F(FinishingStage, AFailedConversionKeepsTheDownloadAndSaysSo) {
         EXPECT_EQ(ReadFile(folder / "My video.flv"), clip());
         EXPECT_THAT(FilesIn(folder.path()), ElementsAre("My video.flv", "fake"));
     }
+}
+
+// Start after a run that ended with the download alone: the names come from the title
+// again, never from the `filename` that run left.
+TEST_F(FinishingStage, AStartAfterAFailedConversionNamesTheFilesAfresh) {
+    TItem item = entry(1, dir.path());
+    const FinishResult failed = RunFinishingStage(item, stop.get_token(), sink, dir / "zentrac");
+    ASSERT_EQ(failed.outcome, Outcome::Kept);
+    ASSERT_EQ(item.filename, "My video.flv");
+
+    item.filenamet = "ijklmnop.flv";
+    std::filesystem::copy_file(dir / "My video.flv", dir / item.filenamet);
+    const FinishResult converted = RunFinishingStage(item, stop.get_token(), sink, zentrac());
+    EXPECT_EQ(converted.outcome, Outcome::Finished) << converted.message;
+    EXPECT_EQ(item.filename, "My video.avi");
+    EXPECT_EQ(test::ProbeMedia(dir / item.filename).formatName, "avi");
+    const std::vector<std::string> files = FilesIn(dir.path());
+    ASSERT_EQ(files.size(), 3u); // the AVI, the first download, the second beside it
+    EXPECT_TRUE(std::regex_match(files[2], patternOf("My video_???.flv"))) << files[2];
 }
 
 TEST_F(FinishingStage, StopDuringAConversionLeavesNoPartialFileAndNoStackedName) {
@@ -270,6 +309,43 @@ TEST_F(FinishingStage, StopDuringAConversionLeavesNoPartialFileAndNoStackedName)
     EXPECT_EQ(finished.outcome, Outcome::Finished) << finished.message;
     EXPECT_EQ(item.filename, "My video.avi");
     EXPECT_EQ(test::ProbeMedia(dir / item.filename).formatName, "avi");
+}
+
+// Kept as it came, a download is named for what its first bytes say it is, whatever its
+// address said.
+TEST_F(FinishingStage, AnUnconvertedDownloadIsNamedForItsContainer) {
+    struct Case {
+        std::string container; // ffmpeg's muxer; empty: bytes of no known container
+        std::string filename;
+    };
+    const std::vector<Case> cases = {
+        {"flv", "My video.flv"},
+        {"mp4", "My video.mp4"},
+        {"mpegts", "My video.ts"},
+        {"", "My video.flv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename);
+        test::TempDir folder;
+        TItem item = entry(0, folder.path());
+        const std::filesystem::path download = folder / kTemporary;
+        if (c.container.empty()) {
+            test::WriteFile(download, std::string(1000, 'x'));
+        } else {
+            std::filesystem::remove(download);
+            const test::ProgramRun remux = test::RunProgram(
+                test::MediaTool("ffmpeg"),
+                {"-v", "error", "-i", clipFile().string(), "-f", c.container, download.string()});
+            ASSERT_EQ(remux.exitCode, 0) << remux.errorOutput;
+        }
+        const std::string bytes = ReadFile(download);
+
+        const FinishResult result = RunFinishingStage(item, stop.get_token(), sink, zentrac());
+
+        EXPECT_EQ(result.outcome, Outcome::Finished) << result.message;
+        EXPECT_EQ(item.filename, c.filename);
+        EXPECT_EQ(ReadFile(folder / c.filename), bytes);
+    }
 }
 
 TEST_F(FinishingStage, AStopBeforeTheStageTouchesNothing) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -52,16 +53,39 @@ MediaInfo ProbeMedia(const std::filesystem::path& file) {
     std::filesystem::path report = file;
     report += ".probe";
     RunProgram(MediaTool("ffprobe"),
-               {"-v", "error", "-show_entries", "format=format_name:stream=codec_type", "-of",
-                "default=nw=1", "-o", report.string(), file.string()});
+               {"-v", "error", "-show_entries",
+                "format=format_name,duration:format_tags=major_brand:stream=codec_type,codec_name,"
+                "width,height",
+                "-of", "compact", "-o", report.string(), file.string()});
     MediaInfo info;
     std::ifstream in(report);
+    // One line a section: "stream|codec_name=h263|codec_type=video|width=176|height=144",
+    // "format|format_name=mov,mp4,m4a,3gp,3g2,mj2|duration=4.0|tag:major_brand=3gp4".
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("format_name=", 0) == 0) {
-            info.formatName = line.substr(12);
+        std::map<std::string, std::string> fields;
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part, '|');) {
+            const std::size_t equals = part.find('=');
+            if (equals != std::string::npos) {
+                fields[part.substr(0, equals)] = part.substr(equals + 1);
+            }
         }
-        if (line == "codec_type=video") {
+        if (line.rfind("format|", 0) == 0) {
+            info.formatName = fields["format_name"];
+            // Other containers may carry a copied brand as a mere tag.
+            if (info.formatName.rfind("mov,", 0) == 0) {
+                info.brand = fields["tag:major_brand"];
+                info.brand.erase(info.brand.find_last_not_of(' ') + 1);
+            }
+            const std::string duration = fields["duration"];
+            info.seconds = duration.empty() || duration == "N/A" ? 0 : std::stod(duration);
+        } else if (fields["codec_type"] == "video" && !info.hasVideo) {
             info.hasVideo = true;
+            info.videoCodec = fields["codec_name"];
+            info.width = fields["width"].empty() ? 0 : std::stoi(fields["width"]);
+            info.height = fields["height"].empty() ? 0 : std::stoi(fields["height"]);
+        } else if (fields["codec_type"] == "audio" && info.audioCodec.empty()) {
+            info.audioCodec = fields["codec_name"];
         }
     }
     in.close();

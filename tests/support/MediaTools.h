@@ -24,10 +24,17 @@ std::filesystem::path MediaTool(const std::string& name);
 void MakeClip(const std::filesystem::path& file, int seconds, int width = 160, int height = 120);
 
 // What ffprobe says about a file: its container's format name ("avi", "mpeg", "asf",
-// empty when it cannot read it) and whether it holds a video stream.
+// empty when it cannot read it), the brand of an ISO media file ("isom", "qt", "3gp4"),
+// its length, and its streams' codecs (empty when there is no such stream).
 struct MediaInfo {
     std::string formatName;
+    std::string brand;
+    double seconds = 0;
     bool hasVideo = false;
+    std::string videoCodec;
+    std::string audioCodec;
+    int width = 0;
+    int height = 0;
 };
 MediaInfo ProbeMedia(const std::filesystem::path& file);
 

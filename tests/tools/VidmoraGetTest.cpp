@@ -3,6 +3,7 @@
 #include "net/HttpClient.h"
 #include "support/DemoSiteSuite.h"
 #include "support/Files.h"
+#include "support/MediaTools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,13 @@ std::string LastLine(std::string text) {
 class GetProcess {
 public:
     // `errorTo` replaces the file that takes stderr (a terminal, for instance).
+    // `program` replaces the vidmora-get of the build (a copy with another converter).
     GetProcess(const fs::path& folder, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {}, const fs::path& errorTo = {})
+               const std::vector<std::string>& environment = {}, const fs::path& errorTo = {},
+               const fs::path& program = {})
         : out_(folder / "stdout.txt"), err_(errorTo.empty() ? folder / "stderr.txt" : errorTo) {
-        std::vector<std::string> argv{std::string(VIDMORA_BIN_DIR) + "/vidmora-get"};
+        std::vector<std::string> argv{
+            program.empty() ? std::string(VIDMORA_BIN_DIR) + "/vidmora-get" : program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
         for (auto& argument : argv) {
@@ -135,7 +139,8 @@ TEST_F(VidmoraGetTest, HelpSaysWhatEachFormatMakes) {
     const std::string help = get.out();
     EXPECT_NE(
         help.find("  --format INDEX  output format, the Save As index: 0 FLV (not converted),\n"
-                  "                  1 AVI, 2 MPEG, 3 WMV (converted), 4-10 kept as downloaded\n"
+                  "                  1 AVI, 2 MPEG, 3 WMV, 4 MP4-iPod, 5 MOV, 6 MP4-PSP, 7 3GP,\n"
+                  "                  8 3G2, 9 MP3, 10 WAV (converted)\n"
                   "  --hq "),
         std::string::npos)
         << help;
@@ -170,19 +175,21 @@ TEST_F(VidmoraGetTest, RefusedLinksPrintTheIntakeMessages) {
 }
 
 // The whole road: intake, page grab, download, finishing; JSON and HLS pages, the
-// unconverted format and AVI through the real converter.
+// unconverted format (named for its container) and some through the real converter.
 TEST_F(VidmoraGetTest, PagesBecomeFilesInTheChosenFormat) {
     struct Case {
         std::string key;
         std::string format;
         std::string file;
-        std::string magic; // the first bytes of the final file
+        std::string container; // ffprobe's format name, the brand for an ISO media file
     };
     const std::vector<Case> cases = {
-        {"json-basic", "0", "Sunset Drive.flv", std::string("\0\0\0", 3)},
-        {"json-basic", "1", "Sunset Drive.avi", "RIFF"},
-        {"hls-ts", "0", "Canal Walk.flv", "G"},
-        {"hls-ts", "1", "Canal Walk.avi", "RIFF"},
+        {"json-basic", "0", "Sunset Drive.mp4", "isom"},
+        {"json-basic", "1", "Sunset Drive.avi", "avi"},
+        {"json-basic", "9", "Sunset Drive.mp3", "mp3"},
+        {"hls-ts", "0", "Canal Walk.ts", "mpegts"},
+        {"hls-ts", "1", "Canal Walk.avi", "avi"},
+        {"hls-ts", "7", "Canal Walk.3gp", "3gp4"},
     };
     HttpClient client;
     const std::string served = client.get(site->httpBase() + "/media/json-basic/480.mp4");
@@ -195,8 +202,9 @@ TEST_F(VidmoraGetTest, PagesBecomeFilesInTheChosenFormat) {
         EXPECT_EQ(LastLine(get.out()), (folder / c.file).string());
         const std::string data = ReadFile(folder / c.file);
         ASSERT_GT(data.size(), 1000u);
-        EXPECT_EQ(data.substr(0, c.magic.size()), c.magic);
-        if (c.file == "Sunset Drive.flv") {
+        const test::MediaInfo info = test::ProbeMedia(folder / c.file);
+        EXPECT_EQ(info.brand.empty() ? info.formatName : info.brand, c.container);
+        if (c.format == "0" && c.key == "json-basic") {
             EXPECT_TRUE(data == served) << "the stream's bytes, unchanged";
         }
     }
@@ -206,9 +214,9 @@ TEST_F(VidmoraGetTest, HighQualityStreamOnRequest) {
     GetProcess get(logs.path(),
                    {"--save-to", saveTo.path().string(), "--hq", site->pageUrl("json-only-hq")});
     ASSERT_EQ(get.wait(), 0) << get.err();
-    EXPECT_EQ(LastLine(get.out()), (saveTo / "Only Large.flv").string());
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Only Large.mp4").string());
     HttpClient client;
-    EXPECT_EQ(fs::file_size(saveTo / "Only Large.flv"),
+    EXPECT_EQ(fs::file_size(saveTo / "Only Large.mp4"),
               client.get(site->httpBase() + "/media/json-only-hq/1080.mp4").size());
 }
 
@@ -246,6 +254,39 @@ TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
     EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
     EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
+// A conversion that cannot be made: the download is kept and its path printed, the reason
+// goes to stderr, and the exit status (3) tells it from a done run and a failed download.
+TEST_F(VidmoraGetTest, AFailedConversionKeepsTheDownloadAndExitsWithThree) {
+    struct Case {
+        std::string what;
+        std::string converter; // the script beside vidmora-get; empty: none there
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"converter missing", "", "zentrac was not found. Conversion aborted."},
+        {"converter failing", "#!/bin/sh\necho \"[error] Unknown encoder 'libxyz'\" >&2\nexit 1\n",
+         "zentrac ended with exit code 1: Unknown encoder 'libxyz'. Conversion aborted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir bin;
+        test::TempDir folder;
+        fs::copy_file(fs::path(VIDMORA_BIN_DIR) / "vidmora-get", bin / "vidmora-get");
+        if (!c.converter.empty()) {
+            test::WriteFile(bin / "zentrac", c.converter);
+            fs::permissions(bin / "zentrac", fs::perms::owner_all);
+        }
+        GetProcess get(
+            logs.path(),
+            {"--save-to", folder.path().string(), "--format", "4", site->pageUrl("json-basic")}, {},
+            {}, bin / "vidmora-get");
+        EXPECT_EQ(get.wait(), 3) << get.err();
+        EXPECT_NE(get.err().find(c.reason), std::string::npos) << get.err();
+        EXPECT_EQ(LastLine(get.out()), (folder / "Sunset Drive.flv").string());
+        EXPECT_EQ(test::FilesIn(folder.path()), std::vector<std::string>{"Sunset Drive.flv"});
+    }
 }
 
 TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {

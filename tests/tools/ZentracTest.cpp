@@ -39,7 +39,8 @@ TEST_F(Zentrac, EndsWithTheExitCodeOfFfmpeg) {
     };
     for (const auto& args : arguments) {
         SCOPED_TRACE(args.front());
-        std::vector<std::string> ffmpegArgs = {"-nostdin"};
+        std::vector<std::string> ffmpegArgs = {"-nostdin", "-hide_banner", "-loglevel",
+                                               "level+info"};
         ffmpegArgs.insert(ffmpegArgs.end(), args.begin(), args.end());
         const test::ProgramRun direct = test::RunProgram(test::MediaTool("ffmpeg"), ffmpegArgs);
         const test::ProgramRun front = test::RunProgram(kZentrac, args);

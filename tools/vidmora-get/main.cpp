@@ -18,6 +18,8 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The download is there, but not as asked: its conversion failed (the reason is printed).
+constexpr int kExitNotConverted = 3;
 constexpr int kExitStopped = 130;
 
 int Fail(const std::string& message) {
@@ -52,7 +54,7 @@ int Run(const vidmora::get::GetOptions& options) {
     if (outcome.item.status == vidmora::kStatusDone) {
         const auto file = std::filesystem::path(outcome.item.saveto) / outcome.item.filename;
         std::printf("%s\n", file.string().c_str());
-        return kExitDone;
+        return outcome.item.error.empty() ? kExitDone : kExitNotConverted;
     }
     if (outcome.stopped && outcome.item.error.empty()) {
         std::fprintf(stderr, "Stopped\n");

@@ -3,7 +3,7 @@
 namespace zentrac {
 
 std::vector<std::string> FfmpegArguments(const std::vector<std::string>& arguments) {
-    std::vector<std::string> result = {"-nostdin"};
+    std::vector<std::string> result = {"-nostdin", "-hide_banner", "-loglevel", "level+info"};
     for (const std::string& argument : arguments) {
         if (argument == "-sameq") {
             // Quantiser 2 of the MPEG-style encoders (mpeg4, mpeg1video, wmv2): close to

@@ -1,6 +1,7 @@
 #include "download/convert/ConverterRunner.h"
 
 #include "download/convert/ChildProcess.h"
+#include "download/convert/ConverterErrorLines.h"
 #include "download/convert/ConverterProgress.h"
 
 #include <array>
@@ -48,6 +49,7 @@ ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, s
     }
 
     ConverterProgress progress;
+    ConverterErrorLines errors;
     std::string unfinished;
     std::string shown;
     std::array<char, kChunkSize> buffer{};
@@ -66,14 +68,19 @@ ConverterRun run_converter(const ConverterCommand& command, std::uint32_t key, s
         if (read.status == ChildProcess::ReadStatus::Timeout) {
             continue;
         }
-        const std::optional<std::int64_t> percent = progress.feed(
-            withUnfinishedLine(unfinished, std::string_view(buffer.data(), read.size)));
+        const std::string_view chunk(buffer.data(), read.size);
+        errors.feed(chunk);
+        const std::optional<std::int64_t> percent =
+            progress.feed(withUnfinishedLine(unfinished, chunk));
         if (percent && std::to_string(*percent) + "%" != shown) {
             shown = std::to_string(*percent) + "%";
             postProgress(sink, key, shown);
         }
     }
     run.exitCode = child->wait();
+    errors.finish();
+    run.reason = errors.reason();
+    run.writeFailed = errors.writeFailed();
     return run;
 }
 

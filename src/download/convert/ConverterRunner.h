@@ -18,7 +18,9 @@ struct ConverterRun {
     };
     Outcome outcome = Outcome::NotStarted;
     int exitCode = 0;
-    std::string error; // why it could not be started, as the system puts it
+    std::string error;        // why it could not be started, as the system puts it
+    std::string reason;       // its last error lines (see ConverterErrorLines)
+    bool writeFailed = false; // it said the output could not be written whole
 };
 
 // Runs the converter and blocks until it has ended. While it runs, its error output is

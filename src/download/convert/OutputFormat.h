@@ -20,10 +20,10 @@ struct OutputFormat {
     };
 
     const char* label;     // the item of the Save As list
+    const char* shortName; // how the command line's usage names it
     const char* extension; // of the finished file
-    // False: the download is kept as it came. True: it is meant to be converted, which
-    // needs the converter; with no `conversion` yet the download is kept as well.
-    bool converted;
+    const char* note;      // the item's tool tip where the result differs from the label
+    // None: the download is kept as it came.
     std::optional<Conversion> conversion;
 };
 
@@ -35,11 +35,8 @@ const std::array<OutputFormat, kOutputFormatCount>& OutputFormats();
 // The format of Save As index `format`; nullptr for an index outside the list.
 const OutputFormat* FindOutputFormat(std::int32_t format);
 
-// True when `format` asks for a conversion and so needs the converter: every index but the
-// unconverted format's, one outside the list too (as an entry without a format always has).
-bool AsksForConversion(std::int32_t format);
-
-// True when the converter has a command for `format`.
+// True when the converter has a command for `format`. An entry without a format (-1) is
+// kept as downloaded, as with the unconverted format.
 bool HasConversion(std::int32_t format);
 
 // The extension of a file as it was downloaded: the one of the unconverted format.

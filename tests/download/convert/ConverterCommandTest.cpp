@@ -37,6 +37,12 @@ TEST(ConverterCommand, BuildsTheLineOfEachConvertedFormat) {
          "/opt/vidmora/zentrac -i " + in + " -f asf -sameq -vcodec wmv2 -acodec wmav2 -y " + out},
         {3, 33,
          "/opt/vidmora/zentrac -i " + in + " -f asf -sameq -vcodec wmv2 -acodec wmav2 -y " + out},
+        // The other formats' lines follow the same pattern; the square aspect is AVI's alone.
+        {5, 33,
+         "/opt/vidmora/zentrac -i " + in + " -sameq -vcodec mpeg4  -acodec libmp3lame -f mov -y " +
+             out},
+        {9, 38,
+         "/opt/vidmora/zentrac -i " + in + " -vn  -acodec libmp3lame -q:a 2 -f mp3 -y " + out},
     };
     for (const LineCase& c : cases) {
         const auto command = BuildConverterCommand(c.format, kConverter, kDownload, c.server);
@@ -69,8 +75,11 @@ TEST(ConverterCommand, NamesWithQuotesAndSpacesStayOneArgument) {
     EXPECT_EQ(command->arguments.size(), 13u);
 }
 
-TEST(ConverterCommand, OnlyAviMpegAndWmvAreConverted) {
-    for (std::int32_t format : {-1, 0, 4, 5, 6, 7, 8, 9, 10, 11}) {
+TEST(ConverterCommand, EveryFormatButTheUnconvertedOneIsConverted) {
+    for (std::int32_t format = 1; format <= 10; ++format) {
+        EXPECT_TRUE(BuildConverterCommand(format, kConverter, kDownload, 38)) << format;
+    }
+    for (std::int32_t format : {-1, 0, 11}) {
         EXPECT_FALSE(BuildConverterCommand(format, kConverter, kDownload, 38)) << format;
     }
 }
