@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ int HighQualityIndex(const std::vector<std::string>& qualities);
 std::string RemoveComments(std::string_view expression);
 
 // Assembles the media address of quality N from "var media_N=" and the string
-// variables its "+" pieces name.
-std::string MediaAddress(std::string_view page, int index);
+// variables its "+" pieces name. A stop cuts the look-ups short. Throws GrabLimitError
+// for an address longer than kMaxAddressBytes.
+std::string MediaAddress(std::string_view page, int index, std::stop_token stop = {});
 
 } // namespace vidmora
