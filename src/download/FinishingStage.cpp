@@ -4,6 +4,7 @@
 #include "download/convert/ConverterRunner.h"
 #include "download/convert/OutputFormat.h"
 #include "text/RandomString.h"
+#include "text/ShowableText.h"
 
 #include <chrono>
 #include <optional>
@@ -156,7 +157,8 @@ private:
         sink_.post(std::move(event));
     }
 
-    void report(const std::string& text) {
+    void report(const std::string& message) {
+        const std::string text = ShowableText(message); // may quote the converter
         item_.error = text;
         DownloadEvent event;
         event.key = item_.thread_id;
