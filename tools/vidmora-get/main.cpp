@@ -5,6 +5,7 @@
 #include "RunDownload.h"
 #include "StopSignal.h"
 #include "intake/MakeEntryReady.h"
+#include "text/ShowableText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vidmora-get: %s\n", message.c_str());
+    std::fprintf(stderr, "vidmora-get: %s\n", vidmora::ShowableText(message).c_str());
     return kExitFailed;
 }
 
