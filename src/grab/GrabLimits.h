@@ -23,6 +23,8 @@ struct GrabLimits {
     static constexpr std::size_t kVariants = 1000;
     // The pieces of a media expression looked up in the page; a real one joins a handful.
     static constexpr int kMediaPieces = 256;
+    // The qualities read from a page; a real page lists a few.
+    static constexpr std::size_t kQualities = 1000;
 };
 
 } // namespace vidmora

@@ -45,7 +45,8 @@ std::vector<std::string> QualityList(std::string_view page) {
     constexpr std::string_view marker = "\"quality\":\"";
     std::vector<std::string> qualities;
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = section.find(marker, pos)) != std::string::npos;) {
+    for (std::size_t hit; qualities.size() < GrabLimits::kQualities &&
+                          (hit = section.find(marker, pos)) != std::string::npos;) {
         const std::size_t begin = hit + marker.size();
         const std::size_t quote = section.find('"', begin);
         if (quote == std::string::npos) {

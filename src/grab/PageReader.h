@@ -13,7 +13,8 @@ namespace vidmora {
 // either marker is missing.
 std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 
-// The qualities of the page's "mediaDefinitions" list, in page order.
+// The qualities of the page's "mediaDefinitions" list, in page order; the first
+// GrabLimits::kQualities of a longer one.
 std::vector<std::string> QualityList(std::string_view page);
 
 // Position of the first "480", else "240", else "180"; 0 when none.

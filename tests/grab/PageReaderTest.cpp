@@ -83,6 +83,17 @@ TEST(PageReader, MediaAddressLooksUpABoundedNumberOfPieces) {
     EXPECT_EQ(MediaAddress(page, 0), std::string(256, 'x'));
 }
 
+TEST(PageReader, QualityListStopsAtTheCap) {
+    std::string page = "\"mediaDefinitions\":[";
+    for (std::size_t i = 0; i < GrabLimits::kQualities; ++i) {
+        page += "{\"quality\":\"1\"},";
+    }
+    page += "{\"quality\":\"480\"}]";
+    const Qualities qualities = QualityList(page);
+    EXPECT_EQ(qualities.size(), GrabLimits::kQualities);
+    EXPECT_EQ(StandardIndex(qualities), 0);
+}
+
 TEST(PageReader, MediaAddressRefusesAnAddressBeyondTheCap) {
     const std::string value(kMaxAddressBytes, 'a');
     const std::string page = "var p=\"" + value + "\";\nvar media_0=p;\nvar media_1=p+p;";
