@@ -1,11 +1,14 @@
 #include "text/FindText.h"
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vidmora {
 
 // Knuth-Morris-Pratt: after a mismatch the scan goes on from the longest prefix of the
-// pattern that is also a suffix of what matched, so no character of `text` is read twice.
+// pattern that is also a suffix of what matched, so it never steps back in `text` and makes
+// at most twice as many comparisons as `text` has characters.
 std::size_t FindText(std::string_view text, std::string_view pattern, std::size_t from) {
     if (from > text.size()) {
         return std::string_view::npos;
@@ -13,8 +16,12 @@ std::size_t FindText(std::string_view text, std::string_view pattern, std::size_
     if (pattern.empty()) {
         return from;
     }
-    std::vector<std::size_t> fallback(pattern.size(), 0);
-    for (std::size_t i = 1, matched = 0; i < pattern.size(); ++i) {
+    if (pattern.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return text.find(pattern, from); // beyond any text held in memory here
+    }
+    // 32 bits are plenty for the texts searched here and halve the table's memory traffic.
+    std::vector<std::uint32_t> fallback(pattern.size(), 0);
+    for (std::uint32_t i = 1, matched = 0; i < pattern.size(); ++i) {
         while (matched > 0 && pattern[i] != pattern[matched]) {
             matched = fallback[matched - 1];
         }
@@ -23,7 +30,8 @@ std::size_t FindText(std::string_view text, std::string_view pattern, std::size_
         }
         fallback[i] = matched;
     }
-    for (std::size_t i = from, matched = 0; i < text.size(); ++i) {
+    std::uint32_t matched = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
         while (matched > 0 && text[i] != pattern[matched]) {
             matched = fallback[matched - 1];
         }
