@@ -6,6 +6,7 @@
 #include "download/convert/OutputFormat.h"
 #include "intake/SafeFileName.h"
 #include "text/RandomString.h"
+#include "text/ShowableText.h"
 
 #include <chrono>
 #include <optional>
@@ -167,7 +168,8 @@ private:
         sink_.post(std::move(event));
     }
 
-    void report(const std::string& text) {
+    void report(const std::string& message) {
+        const std::string text = ShowableText(message); // may quote the converter
         item_.error = text;
         DownloadEvent event;
         event.key = item_.thread_id;

@@ -6,6 +6,7 @@
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
 #include "net/ConfigureHttpClient.h"
+#include "text/ShowableText.h"
 
 #include <exception>
 #include <utility>
@@ -207,7 +208,8 @@ void TDownloadThread::endStopped() {
 
 void TDownloadThread::endFailed(const std::string& message) {
     item_.status = kStatusReady;
-    item_.error = message.empty() ? std::string("Download failed") : message;
+    // The message may quote a server or the converter.
+    item_.error = message.empty() ? std::string("Download failed") : ShowableText(message);
     DownloadEvent event;
     event.status = kStatusReady;
     event.progressText = kFailedText;

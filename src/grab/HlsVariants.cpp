@@ -1,5 +1,6 @@
 #include "grab/HlsVariants.h"
 
+#include "grab/GrabLimits.h"
 #include "intake/AsciiCase.h"
 
 #include <vector>
@@ -82,6 +83,7 @@ std::string UrlBase(std::string_view address) {
 std::string StreamVariants(std::string_view playlist, std::string_view base) {
     const std::vector<std::string_view> lines = Lines(playlist);
     std::string variants;
+    std::size_t count = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!ContainsAnyCase(lines[i], "#EXT-X-STREAM-INF")) {
             continue;
@@ -89,6 +91,10 @@ std::string StreamVariants(std::string_view playlist, std::string_view base) {
         if (i + 1 == lines.size()) {
             throw StreamVariantsError("Playlist ends with a variant tag without an address (line " +
                                       std::to_string(i + 1) + ")");
+        }
+        if (++count > GrabLimits::kVariants) {
+            throw GrabLimitError("the playlist lists more than " +
+                                 std::to_string(GrabLimits::kVariants) + " stream variants");
         }
         variants.append(base);
         variants.append(lines[i + 1]);

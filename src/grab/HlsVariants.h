@@ -24,7 +24,8 @@ std::string UrlBase(std::string_view address);
 // "\r\n": for every line containing "#EXT-X-STREAM-INF" (any case) the line right after
 // it, unchanged, with `base` in front. Lines end at "\r\n", "\r" or "\n"; a line break at
 // the very end of the text starts no further line. Empty when the playlist has no variant
-// tag. Throws StreamVariantsError when a variant tag is the last line.
+// tag. Throws StreamVariantsError when a variant tag is the last line, GrabLimitError
+// past GrabLimits::kVariants variants.
 std::string StreamVariants(std::string_view playlist, std::string_view base);
 
 } // namespace vidmora

@@ -1,5 +1,8 @@
 #include "grab/PageReader.h"
 
+#include "grab/GrabLimits.h"
+#include "net/UrlResolve.h"
+#include "text/FindText.h"
 #include "text/SplitToList.h"
 #include "text/Trim.h"
 
@@ -42,7 +45,8 @@ std::vector<std::string> QualityList(std::string_view page) {
     constexpr std::string_view marker = "\"quality\":\"";
     std::vector<std::string> qualities;
     std::size_t pos = 0;
-    for (std::size_t hit; (hit = section.find(marker, pos)) != std::string::npos;) {
+    for (std::size_t hit; qualities.size() < GrabLimits::kQualities &&
+                          (hit = section.find(marker, pos)) != std::string::npos;) {
         const std::size_t begin = hit + marker.size();
         const std::size_t quote = section.find('"', begin);
         if (quote == std::string::npos) {
@@ -81,6 +85,9 @@ int HighQualityIndex(const std::vector<std::string>& qualities) {
 std::string RemoveComments(std::string_view expression) {
     std::string result;
     result.reserve(expression.size());
+    // The end of the line the scan is on, found once per line: a line of many comments
+    // must not be walked to its end for each of them.
+    std::size_t lineEnd = 0;
     // Once no "*/" closes before the end of the current line, no later "/*" on that
     // line can close either; remembering it keeps the scan linear.
     std::size_t openLineEnd = std::string_view::npos;
@@ -88,9 +95,11 @@ std::string RemoveComments(std::string_view expression) {
     while (i < expression.size()) {
         if (expression.compare(i, 2, "/*") == 0 &&
             (openLineEnd == std::string_view::npos || i >= openLineEnd)) {
-            std::size_t lineEnd = i + 2;
-            while (lineEnd < expression.size() && !isLineBreak(expression[lineEnd])) {
-                ++lineEnd;
+            if (lineEnd < i + 2) {
+                lineEnd = i + 2;
+                while (lineEnd < expression.size() && !isLineBreak(expression[lineEnd])) {
+                    ++lineEnd;
+                }
             }
             const std::size_t close = expression.substr(0, lineEnd).find("*/", i + 2);
             if (close != std::string_view::npos) {
@@ -108,7 +117,7 @@ std::string RemoveComments(std::string_view expression) {
     return result;
 }
 
-std::string MediaAddress(std::string_view page, int index) {
+std::string MediaAddress(std::string_view page, int index, std::stop_token stop) {
     const std::string name = "var media_" + std::to_string(index) + "=";
     std::string expression;
     if (const std::size_t at = page.find(name); at != std::string_view::npos) {
@@ -121,8 +130,7 @@ std::string MediaAddress(std::string_view page, int index) {
 
     // Each piece is looked up in the whole page; a real expression joins a handful, so a
     // page naming thousands is cut short rather than costing time that grows with the
-    // square of its size.
-    constexpr int kMostPieces = 256;
+    // square of its size. What is left is looked at by the stop between two look-ups.
     int looked = 0;
     std::string address;
     for (const std::string& rawPiece : SplitToList("+", expression)) {
@@ -130,10 +138,10 @@ std::string MediaAddress(std::string_view page, int index) {
         if (piece.empty()) {
             continue;
         }
-        if (++looked > kMostPieces) {
+        if (++looked > GrabLimits::kMediaPieces || stop.stop_requested()) {
             break;
         }
-        const std::size_t at = page.find(piece + "=");
+        const std::size_t at = FindText(page, piece + "=");
         if (at == std::string_view::npos) {
             continue;
         }
@@ -146,6 +154,9 @@ std::string MediaAddress(std::string_view page, int index) {
             continue;
         }
         address += TrimLowCodes(page.substr(open + 1, close - open - 1));
+        if (address.size() > kMaxAddressBytes) {
+            throw GrabLimitError("the media address of the page is longer than 8 KiB");
+        }
     }
     eraseAll(address, "\" + \"");
     return address;

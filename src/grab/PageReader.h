@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,8 @@ namespace vidmora {
 // either marker is missing.
 std::string TextBetween(std::string_view text, std::string_view start, std::string_view end);
 
-// The qualities of the page's "mediaDefinitions" list, in page order.
+// The qualities of the page's "mediaDefinitions" list, in page order; the first
+// GrabLimits::kQualities of a longer one.
 std::vector<std::string> QualityList(std::string_view page);
 
 // Position of the first "480", else "240", else "180"; 0 when none.
@@ -26,7 +28,8 @@ int HighQualityIndex(const std::vector<std::string>& qualities);
 std::string RemoveComments(std::string_view expression);
 
 // Assembles the media address of quality N from "var media_N=" and the string
-// variables its "+" pieces name.
-std::string MediaAddress(std::string_view page, int index);
+// variables its "+" pieces name. A stop cuts the look-ups short. Throws GrabLimitError
+// for an address longer than kMaxAddressBytes.
+std::string MediaAddress(std::string_view page, int index, std::stop_token stop = {});
 
 } // namespace vidmora

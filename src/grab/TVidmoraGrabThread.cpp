@@ -1,18 +1,22 @@
 #include "grab/TVidmoraGrabThread.h"
 
 #include "grab/GrabDone.h"
+#include "grab/GrabLimits.h"
 #include "grab/HlsVariants.h"
 #include "grab/MediaList.h"
 #include "grab/PageReader.h"
 #include "intake/DecodeName.h"
 #include "intake/Replacement.h"
 #include "net/ConfigureHttpClient.h"
+#include "text/ShowableText.h"
 #include "text/Trim.h"
 
 #include <optional>
 
 namespace vidmora {
 namespace {
+
+const HttpClient::BodyCap kMediaResponseCap{GrabLimits::kMediaResponseBytes, "the media response"};
 
 // The first variant of a master playlist fetched from `address`; none when it has none.
 std::optional<std::string> FirstVariant(const std::string& playlist, const std::string& address) {
@@ -70,14 +74,14 @@ void TVidmoraGrabThread::newClient(HttpClient& client, const HttpClientSettings&
 }
 
 std::string TVidmoraGrabThread::getOrReport(HttpClient& client, const std::string& url,
-                                            const char* code) {
+                                            const HttpClient::BodyCap& cap, const char* code) {
     try {
         if (url.empty()) {
             throw HttpError("No address to request");
         }
-        return client.get(url);
+        return client.get(url, cap);
     } catch (const HttpError& error) {
-        report(std::string(error.what()) + "\r\n" + code);
+        report(ShowableText(error.what()) + "\r\n" + code);
         Terminate();
         return {};
     }
@@ -89,17 +93,19 @@ void TVidmoraGrabThread::run() {
     try {
         HttpClient client1;
         newClient(client1, client_.forRequest("", ""));
-        page = getOrReport(client1, link_, "Error22");
+        page = getOrReport(client1, link_, {GrabLimits::kPageBytes, "the page"}, "Error22");
 
         entry_.title = _decode_name(TextBetween(page, "<title>", "</title>"));
         entry_.title = ReplaceAll(entry_.title, kTitleSuffix, "", LetterCase::Any);
 
         const std::vector<std::string> qualities = QualityList(page);
-        const std::string mediaAddress = MediaAddress(page, StandardIndex(qualities));
+        const std::string mediaAddress =
+            MediaAddress(page, StandardIndex(qualities), stop_.get_token());
 
         // The same client, so that the page's cookies go with the media request.
         ConfigureHttpClient(client1, client_.forRequest(kMediaUserAgent, link_));
-        const std::string mediaResponse = getOrReport(client1, mediaAddress, "Error3");
+        const std::string mediaResponse =
+            getOrReport(client1, mediaAddress, kMediaResponseCap, "Error3");
 
         if (mediaAddress.find("/video/get_media") != std::string::npos) {
             jsonBranch(mediaResponse);
@@ -111,6 +117,10 @@ void TVidmoraGrabThread::run() {
             entry_.favorited.clear();
             entry_.views = TextBetween(page, "<span class=\"count\">", "</");
         }
+    } catch (const GrabLimitError& error) {
+        // Said before the dialog that drops the entry, so that the user learns why.
+        report(error.what());
+        entry_.title.clear();
     } catch (const std::exception&) {
         // Anything unreadable in the page or the media response: the entry is dropped.
         entry_.title.clear();
@@ -138,10 +148,10 @@ void TVidmoraGrabThread::hlsBranch(const std::string& page,
     if (hqIndex < 0) {
         return;
     }
-    const std::string hqAddress = MediaAddress(page, hqIndex);
+    const std::string hqAddress = MediaAddress(page, hqIndex, stop_.get_token());
     HttpClient client2;
     newClient(client2, client_.forRequest(kHqMediaUserAgent, link_));
-    const std::string hqResponse = getOrReport(client2, hqAddress, "Error3");
+    const std::string hqResponse = getOrReport(client2, hqAddress, kMediaResponseCap, "Error3");
     if (const auto variant = FirstVariant(hqResponse, hqAddress)) {
         entry_.url_hq = *variant;
         entry_.size_hq = kSizePlaylist;
@@ -162,7 +172,7 @@ void TVidmoraGrabThread::jsonBranch(const std::string& mediaResponse) {
             }
             entry_.size = client3.head(entry_.url);
         } catch (const HttpError& error) {
-            report(std::string(error.what()) + "\r\n" + "Error2");
+            report(ShowableText(error.what()) + "\r\n" + "Error2");
             Terminate();
         }
     }

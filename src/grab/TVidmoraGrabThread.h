@@ -63,7 +63,8 @@ public:
 private:
     void run();
     void newClient(HttpClient& client, const HttpClientSettings& settings);
-    std::string getOrReport(HttpClient& client, const std::string& url, const char* code);
+    std::string getOrReport(HttpClient& client, const std::string& url,
+                            const HttpClient::BodyCap& cap, const char* code);
     void hlsBranch(const std::string& page, const std::vector<std::string>& qualities,
                    const std::string& mediaAddress, const std::string& mediaResponse);
     void jsonBranch(const std::string& mediaResponse);

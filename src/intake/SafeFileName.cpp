@@ -66,6 +66,8 @@ std::string SafeFileName(std::string_view cleanTitle, FileNameRules rules) {
             name += c;
         }
     }
+    // A leading dot would hide the download ("..x.flv" from a title "../../x").
+    name.erase(0, name.find_first_not_of('.'));
     const std::size_t limit = kMaxNameBytes - kFileNameSuffixRoom;
     cutAtCharacter(name, limit);
     if (rules == FileNameRules::Windows) {
@@ -78,7 +80,7 @@ std::string SafeFileName(std::string_view cleanTitle, FileNameRules rules) {
             dropTrailingDotsAndBlanks(name);
         }
     }
-    if (name.empty() || name == "." || name == "..") {
+    if (name.empty()) {
         return std::string(kFallbackName);
     }
     return name;

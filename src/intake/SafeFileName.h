@@ -18,8 +18,9 @@ FileNameRules ThisPlatformFileNameRules();
 inline constexpr std::size_t kFileNameSuffixRoom = 9;
 
 // The base of a file name made from a cleaned title, valid under `rules`: at most
-// 255 - kFileNameSuffixRoom bytes, cut at a UTF-8 character boundary, and "video" when
-// nothing usable is left, so a download never becomes a hidden ".flv".
+// 255 - kFileNameSuffixRoom bytes, cut at a UTF-8 character boundary, without leading
+// dots, and "video" when nothing usable is left, so a download never becomes a hidden
+// file (".flv", "..x.flv").
 std::string SafeFileName(std::string_view cleanTitle,
                          FileNameRules rules = ThisPlatformFileNameRules());
 

@@ -52,6 +52,18 @@ long parsePort(const std::string& text) {
     return port;
 }
 
+// "16 MiB", "8 KiB", "16 bytes": caps are round figures, said the way they were chosen.
+std::string ByteCount(std::size_t bytes) {
+    constexpr std::size_t kKiB = 1024;
+    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) {
+        return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+    }
+    if (bytes >= kKiB && bytes % kKiB == 0) {
+        return std::to_string(bytes / kKiB) + " KiB";
+    }
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 } // namespace
 
 struct HttpClient::Impl {
@@ -217,6 +229,10 @@ struct HttpClient::Impl {
             return length;
         }
         announceBegin();
+        if (textSink != nullptr && cap != nullptr && textSink->size() + length > cap->maxBytes) {
+            capExceeded = true;
+            return 0;
+        }
         if (fileSink != nullptr) {
             if (std::fwrite(data, 1, length, fileSink) != length) {
                 writeErrno = errno;
@@ -254,6 +270,7 @@ struct HttpClient::Impl {
         begun = false;
         discardBody = false;
         writeErrno = 0;
+        capExceeded = false;
         handlerError = nullptr;
         trustError.clear();
         statusLine.clear();
@@ -269,6 +286,9 @@ struct HttpClient::Impl {
         effectiveUrl = lastUrl != nullptr ? lastUrl : url;
         if (handlerError) {
             std::rethrow_exception(handlerError);
+        }
+        if (capExceeded) {
+            throw HttpBodyTooLarge(cap->what + " is larger than " + ByteCount(cap->maxBytes));
         }
         if (stopRequested.load() && result != CURLE_OK) {
             throw HttpError("the transfer was stopped", true);
@@ -356,6 +376,8 @@ struct HttpClient::Impl {
     bool begun = false;
     bool discardBody = false;
     int writeErrno = 0;
+    const BodyCap* cap = nullptr; // set only for the duration of a capped GET
+    bool capExceeded = false;
     std::exception_ptr handlerError;
     std::string trustError;
     std::string statusLine;
@@ -408,6 +430,35 @@ std::string HttpClient::getRange(const std::string& url, std::int64_t offset, st
         ~ClearRange() { range.clear(); }
     } clearRange{impl_->range};
     return get(url);
+}
+
+namespace {
+
+// Holds a cap for one request and lifts it again however the request ends.
+class ScopedCap {
+public:
+    ScopedCap(const HttpClient::BodyCap*& slot, const HttpClient::BodyCap& cap) : slot_(slot) {
+        slot_ = &cap;
+    }
+    ~ScopedCap() { slot_ = nullptr; }
+    ScopedCap(const ScopedCap&) = delete;
+    ScopedCap& operator=(const ScopedCap&) = delete;
+
+private:
+    const HttpClient::BodyCap*& slot_;
+};
+
+} // namespace
+
+std::string HttpClient::get(const std::string& url, const BodyCap& cap) {
+    const ScopedCap scoped(impl_->cap, cap);
+    return get(url);
+}
+
+std::string HttpClient::getRange(const std::string& url, std::int64_t offset, std::int64_t length,
+                                 const BodyCap& cap) {
+    const ScopedCap scoped(impl_->cap, cap);
+    return getRange(url, offset, length);
 }
 
 int HttpClient::lastStatus() const {

@@ -2,6 +2,7 @@
 
 #include "net/ProxySettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,13 @@ public:
 
 private:
     bool aborted_;
+};
+
+// A body read into memory grew past its cap (see HttpClient::BodyCap); reading stopped
+// there. A property of the answer, so asking again does not help.
+class HttpBodyTooLarge : public HttpError {
+public:
+    using HttpError::HttpError;
 };
 
 // An HTTP/HTTPS client for one request or one short series of requests. Its requests
@@ -58,9 +66,22 @@ public:
     std::function<void(std::int64_t received)> onWork;
 
     std::string get(const std::string& url);
+
+    // The most a body read into memory may hold, and what the body is for messages ("the
+    // page"). Reading stops at the first byte past the cap, so a server never decides how
+    // much memory a request takes.
+    struct BodyCap {
+        std::size_t maxBytes = 0;
+        std::string what;
+    };
+    // As get(); a body longer than `cap.maxBytes` fails with HttpBodyTooLarge
+    // ("the page is larger than 16 MiB").
+    std::string get(const std::string& url, const BodyCap& cap);
     // Bytes offset .. offset + length - 1 of the body (a Range request). A server that
     // ignores the range answers 200 with the whole body, which is returned as it came.
     std::string getRange(const std::string& url, std::int64_t offset, std::int64_t length);
+    std::string getRange(const std::string& url, std::int64_t offset, std::int64_t length,
+                         const BodyCap& cap);
     // Writes the body straight into `file` (opened for writing by the caller).
     void getToFile(const std::string& url, std::FILE* file);
     // The Content-Length of the response; -1 when it has none.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <optional>
+#include <string_view>
 
 namespace vidmora {
 namespace {
@@ -50,28 +51,37 @@ UrlParts SplitUrl(const std::string& url) {
     return parts;
 }
 
-// Section 5.2.4: drops "." segments and lets ".." remove the segment before it.
-std::string RemoveDotSegments(std::string input) {
+// Section 5.2.4: drops "." segments and lets ".." remove the segment before it. Walks the
+// input once, so thousands of segments cost no more than their length.
+std::string RemoveDotSegments(std::string_view input) {
     std::string output;
-    while (!input.empty()) {
-        if (input.rfind("../", 0) == 0) {
-            input.erase(0, 3);
-        } else if (input.rfind("./", 0) == 0) {
-            input.erase(0, 2);
-        } else if (input.rfind("/./", 0) == 0) {
-            input.erase(0, 2);
-        } else if (input == "/.") {
-            input = "/";
-        } else if (input.rfind("/../", 0) == 0 || input == "/..") {
-            input = input.size() == 3 ? "/" : input.substr(3);
-            auto last = output.rfind('/');
-            output.erase(last == std::string::npos ? 0 : last);
-        } else if (input == "." || input == "..") {
-            input.clear();
+    const auto dropLastSegment = [&output] {
+        const auto last = output.rfind('/');
+        output.erase(last == std::string::npos ? 0 : last);
+    };
+    std::size_t i = 0;
+    while (i < input.size()) {
+        const std::string_view rest = input.substr(i);
+        if (rest.starts_with("../")) {
+            i += 3;
+        } else if (rest.starts_with("./") || rest.starts_with("/./")) {
+            i += 2;
+        } else if (rest == "/.") {
+            output += '/';
+            break;
+        } else if (rest.starts_with("/../")) {
+            i += 3;
+            dropLastSegment();
+        } else if (rest == "/..") {
+            dropLastSegment();
+            output += '/';
+            break;
+        } else if (rest == "." || rest == "..") {
+            break;
         } else {
-            auto next = input.find('/', input[0] == '/' ? 1 : 0);
-            output += input.substr(0, next);
-            input.erase(0, next == std::string::npos ? input.size() : next);
+            const auto next = rest.find('/', rest[0] == '/' ? 1 : 0);
+            output += rest.substr(0, next);
+            i = next == std::string_view::npos ? input.size() : i + next;
         }
     }
     return output;
@@ -88,6 +98,8 @@ std::string MergePaths(const UrlParts& base, const std::string& referencePath) {
     }
     return base.path.substr(0, last + 1) + referencePath;
 }
+
+std::string Resolve(const std::string& base, const std::string& reference);
 
 // Section 5.3.
 std::string JoinUrl(const UrlParts& parts) {
@@ -111,6 +123,21 @@ std::string JoinUrl(const UrlParts& parts) {
 } // namespace
 
 std::string ResolveUrl(const std::string& base, const std::string& reference) {
+    for (const std::string* address : {&base, &reference}) {
+        if (address->size() > kMaxAddressBytes) {
+            throw AddressTooLong("an address is longer than 8 KiB");
+        }
+    }
+    std::string resolved = Resolve(base, reference);
+    if (resolved.size() > kMaxAddressBytes) {
+        throw AddressTooLong("an address is longer than 8 KiB");
+    }
+    return resolved;
+}
+
+namespace {
+
+std::string Resolve(const std::string& base, const std::string& reference) {
     const UrlParts r = SplitUrl(reference);
     const UrlParts b = SplitUrl(base);
     UrlParts t;
@@ -139,5 +166,7 @@ std::string ResolveUrl(const std::string& base, const std::string& reference) {
     }
     return JoinUrl(t);
 }
+
+} // namespace
 
 } // namespace vidmora

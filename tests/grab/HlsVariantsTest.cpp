@@ -1,6 +1,9 @@
 #include "grab/HlsVariants.h"
+#include "grab/GrabLimits.h"
 
 #include "support/ExpectThrow.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -129,4 +132,16 @@ TEST(StreamVariants, FirstVariantResolvedAgainstThePlaylistAddress) {
     const std::string variants = StreamVariants(playlist, UrlBase(address));
     EXPECT_EQ(variants.substr(0, variants.find("\r\n")),
               "https://media.example.com/v/2f9c/hls/master.m3u8?sig=ab/240p/index.m3u8");
+}
+
+TEST(StreamVariants, RefusesMoreVariantsThanTheCap) {
+    std::string playlist = "#EXTM3U\n";
+    for (std::size_t i = 0; i < GrabLimits::kVariants; ++i) {
+        playlist += "#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n";
+    }
+    EXPECT_EQ(StreamVariants(playlist, kBase).size(),
+              GrabLimits::kVariants * (std::strlen(kBase) + 8));
+    playlist += "#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n";
+    test::ExpectThrow<GrabLimitError>([&] { StreamVariants(playlist, kBase); },
+                                      "more than 1000 stream variants");
 }

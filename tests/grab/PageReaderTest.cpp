@@ -1,4 +1,7 @@
 #include "grab/PageReader.h"
+#include "grab/GrabLimits.h"
+#include "net/UrlResolve.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,8 @@ TEST(PageReader, RemoveCommentsKeepsCommentsSpanningLines) {
     EXPECT_EQ(RemoveComments("a/*/b"), "a/*/b");
     EXPECT_EQ(RemoveComments("a/*/b*/c"), "ac");
     EXPECT_EQ(RemoveComments(""), "");
+    // Many comments on one line, closed and open, as a hostile page strings them.
+    EXPECT_EQ(RemoveComments("/**//**/a/*/*/b/*"), "ab/*");
 }
 
 TEST(PageReader, MediaAddressJoinsTheNamedStrings) {
@@ -76,4 +81,29 @@ TEST(PageReader, MediaAddressLooksUpABoundedNumberOfPieces) {
     }
     page += ";\n" + std::string(2'000'000, ' ');
     EXPECT_EQ(MediaAddress(page, 0), std::string(256, 'x'));
+}
+
+TEST(PageReader, QualityListStopsAtTheCap) {
+    std::string page = "\"mediaDefinitions\":[";
+    for (std::size_t i = 0; i < GrabLimits::kQualities; ++i) {
+        page += "{\"quality\":\"1\"},";
+    }
+    page += "{\"quality\":\"480\"}]";
+    const Qualities qualities = QualityList(page);
+    EXPECT_EQ(qualities.size(), GrabLimits::kQualities);
+    EXPECT_EQ(StandardIndex(qualities), 0);
+}
+
+TEST(PageReader, MediaAddressRefusesAnAddressBeyondTheCap) {
+    const std::string value(kMaxAddressBytes, 'a');
+    const std::string page = "var p=\"" + value + "\";\nvar media_0=p;\nvar media_1=p+p;";
+    EXPECT_EQ(MediaAddress(page, 0), value);
+    test::ExpectThrow<GrabLimitError>([&] { MediaAddress(page, 1); }, "longer than 8 KiB");
+}
+
+TEST(PageReader, AStopCutsTheLookUpsShort) {
+    const std::string page = "var p=\"x\";\nvar media_0=p+p+p;";
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(MediaAddress(page, 0, stop.get_token()), "");
 }

@@ -22,10 +22,11 @@ TEST(CleanTitle, Cases) {
         {"you-tube rocks", "rocks"},              // the set goes first, then "youtube"
         {"youyoutubetube", "youtube"},            // one pass
         {"  \t padded \x01\x1f ", "padded"},
+        // Every control code goes, also inside: a title must not write into a terminal.
         {"\x7f"
          "del\x7f",
-         "\x7f"
-         "del\x7f"}, // code 127 is no blank
+         "del"},
+        {"\x1b[31mred\x1b[0m \a\bbell\x1b]0;x\x07", "[31mred[0m bell]0;x"},
         // Multi-byte characters stay whole, whatever their bytes.
         {"Caf\xC3\xA9 \xE2\x80\x93 Stra\xC3\x9F"
          "e",

@@ -21,7 +21,9 @@ TEST(SafeFileName, PosixAndWindowsRules) {
         {"a<b>c", "a<b>c", "abc"},
         {std::string("tab\there", 8), "tab\there", "tabhere"},
         {"Trailing dots...  ", "Trailing dots...  ", "Trailing dots"},
-        {"...", "...", "video"},
+        {"...", "video", "video"}, // never a hidden file
+        {"....x", "x", "x"},
+        {".hidden.part", "hidden.part", "hidden.part"},
         {".", "video", "video"},
         {"CON", "CON", "_CON"},
         {"con.part", "con.part", "_con.part"},

@@ -246,6 +246,21 @@ TEST_F(HttpClientTest, WriteErrorsFail) {
     std::fclose(readOnly);
 }
 
+TEST_F(HttpClientTest, ACappedGetStopsAtTheCapWithAClearError) {
+    for (const char* path : {"/fixed", "/chunked"}) {
+        SCOPED_TRACE(path);
+        HttpClient client;
+        EXPECT_TRUE(client.get(server.url(path), {kBodySize, "the page"}) == body);
+        ExpectThrow<HttpBodyTooLarge>(
+            [&] {
+                client.get(server.url(path), {3 * 1024 * 1024, "the page"});
+            },
+            "the page is larger than 3 MiB");
+        // The cap holds for one request only.
+        EXPECT_EQ(client.get(server.url(path)).size(), kBodySize);
+    }
+}
+
 TEST(HttpClientHead, ReportsContentLengthOrMinusOne) {
     const std::vector<std::pair<std::string, std::int64_t>> cases = {
         {"HTTP/1.1 200 OK\r\nContent-Length: 123456789012\r\nConnection: close\r\n\r\n",
@@ -278,6 +293,23 @@ TEST(HttpClientTransport, BodyShorterThanAnnouncedFails) {
     EXPECT_FALSE(error && error->aborted());
     std::fclose(file);
     EXPECT_THROW(client.get(server.url()), HttpError);
+}
+
+TEST(HttpClientTransport, ACapEndsTheReadingAtTheFirstByteBeyondIt) {
+    // A key must be 16 bytes: the 17th is enough to refuse it, however long the server
+    // would go on (here it sends no more and keeps the connection open).
+    RawHttpServer server([](int socket, const std::atomic<bool>& closing) {
+        RawHttpServer::sendAll(socket, "HTTP/1.1 200 OK\r\n\r\n" + std::string(17, 'k'));
+        RawHttpServer::stall(socket, closing);
+    });
+    HttpClient client;
+    const auto start = std::chrono::steady_clock::now();
+    ExpectThrow<HttpBodyTooLarge>(
+        [&] {
+            client.get(server.url(), {16, "the key"});
+        },
+        "the key is larger than 16 bytes");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
 TEST(HttpClientTransport, RefusedConnectionFails) {

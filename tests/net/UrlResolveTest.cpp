@@ -74,5 +74,22 @@ TEST(UrlResolve, ResolvesPlaylistStyleAddresses) {
     EXPECT_EQ(ResolveUrl("http://h:1", "s.ts"), "http://h:1/s.ts");
 }
 
+TEST(UrlResolve, ManyDotSegmentsAndTheLengthCap) {
+    // Thousands of segments, half of them "..": resolved in one walk, to the right place.
+    std::string path;
+    for (int i = 0; i < 1000; ++i) {
+        path += "d/../";
+    }
+    EXPECT_EQ(ResolveUrl("http://h/a/b", path + "s.ts"), "http://h/a/s.ts");
+    EXPECT_EQ(ResolveUrl("http://h/a/b", "/x/.."), "http://h/");
+    EXPECT_EQ(ResolveUrl("http://h/a/b", "/x/."), "http://h/x/");
+
+    const std::string longName(kMaxAddressBytes, 'a');
+    EXPECT_THROW(ResolveUrl("http://h/" + longName, "s.ts"), AddressTooLong);
+    EXPECT_THROW(ResolveUrl("http://h/", longName), AddressTooLong);
+    EXPECT_THROW(ResolveUrl("http://h/" + std::string(5000, 'a') + "/", std::string(5000, 'b')),
+                 AddressTooLong); // each fits, what they make does not
+}
+
 } // namespace
 } // namespace vidmora

@@ -2,8 +2,10 @@
 #include "text/ConversionError.h"
 #include "text/DecimalSeparator.h"
 #include "text/FileSize.h"
+#include "text/FindText.h"
 #include "text/FmtFileSize.h"
 #include "text/RandomString.h"
+#include "text/ShowableText.h"
 #include "text/SplitToList.h"
 #include "text/TimeFormat.h"
 #include "text/_implodeexplode.h"
@@ -176,4 +178,40 @@ TEST(FileSize, ExactNamesAndWildcards) {
     EXPECT_EQ(FileSize((dir / "*.flv").string()), 1234);
     EXPECT_EQ(FileSize((dir / "missing.flv").string()), 0);
     EXPECT_EQ(FileSize((dir / "*.avi").string()), 0);
+}
+
+TEST(FindText, FindsWhatFindFinds) {
+    const std::string text = "abaabaabbaabaabab aab";
+    for (const std::string pattern : {"", "a", "aab", "abab", "aabab", "b aab", "bb", "abc"}) {
+        for (std::size_t from : {0u, 1u, 5u, 20u, 21u, 22u}) {
+            EXPECT_EQ(FindText(text, pattern, from), text.find(pattern, from))
+                << pattern << " from " << from;
+        }
+    }
+    // The worst case of a naive search: a long run of one letter.
+    const std::string run(100000, 'a');
+    EXPECT_EQ(FindText(run, std::string(50000, 'a') + "b"), std::string::npos);
+    EXPECT_EQ(FindText(run + "b", std::string(50000, 'a') + "b"), 50000u);
+}
+
+TEST(ShowableText, ControlCodesBecomeQuestionMarksAndLongTextIsCut) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"HTTP/1.1 404 Not Found", "HTTP/1.1 404 Not Found"},
+        {"a\x1b[2Jb\x07"
+         "c\bd\x7f",
+         "a?[2Jb?c?d?"},
+        {"line\r\nfake line\ttab", "line??fake line?tab"},
+        {"csi \xC2\x9B"
+         "31m, nbsp \xC2\xA0, \xE2\x80\x93",
+         "csi ?31m, nbsp \xC2\xA0, \xE2\x80\x93"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShowableText(c.text), c.shown);
+    }
+    EXPECT_EQ(ShowableText(std::string(kMaxShownBytes, 'x')), std::string(kMaxShownBytes, 'x'));
+    const std::string cut =
+        ShowableText(std::string(kMaxShownBytes - 4, 'x') + "\xE2\x80\x93 more");
+    EXPECT_EQ(cut, std::string(kMaxShownBytes - 4, 'x') + "...");
 }

@@ -4,6 +4,8 @@
 #include "support/DemoSiteSuite.h"
 #include "support/Files.h"
 #include "support/MediaTools.h"
+#include "support/HostileSite.h"
+#include "support/RawHttpServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,23 +96,28 @@ public:
     int wait(std::chrono::seconds limit = 60s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
+        rusage usage{};
+        while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return -1;
             }
             std::this_thread::sleep_for(10ms);
         }
         pid_ = -1;
+        peakMemoryKiB_ = usage.ru_maxrss;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     std::string out() const { return ReadFile(out_); }
     std::string err() const { return ReadFile(err_); }
+    // The most memory the run held at once, known once wait() has returned.
+    long peakMemoryKiB() const { return peakMemoryKiB_; }
 
 private:
     fs::path out_;
     fs::path err_;
     pid_t pid_ = -1;
+    long peakMemoryKiB_ = 0;
 };
 
 class VidmoraGetTest : public test::DemoSiteSuite<VidmoraGetTest> {
@@ -227,6 +235,17 @@ TEST_F(VidmoraGetTest, AFailedGrabPrintsTheGrabberMessage) {
         << get.err();
     EXPECT_EQ(get.out(), "");
     EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
+TEST_F(VidmoraGetTest, AGrabWithAFailedRequestGoesNoFurther) {
+    // The page offers only a 1080 file: the standard stream has no address ("Error2").
+    // Without --hq nothing is left to take: no folder, no download.
+    const fs::path folder = saveTo / "new";
+    GetProcess get(logs.path(), {"--save-to", folder.string(), site->pageUrl("json-only-hq")});
+    EXPECT_EQ(get.wait(), 1);
+    EXPECT_EQ(get.err(), "Error: No address to request\nError2\n");
+    EXPECT_EQ(get.out(), "");
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
@@ -361,6 +380,92 @@ TEST_F(VidmoraGetTest, SavesIntoTheDocumentsFolderByDefault) {
         {"HOME=" + home, "XDG_CONFIG_HOME=" + (saveTo / "config").string(), "PATH=/usr/bin:/bin"});
     ASSERT_EQ(get.wait(), 0) << get.err();
     EXPECT_EQ(LastLine(get.out()), (saveTo / "Papers" / "Xdg.flv").string());
+}
+
+bool HasControlCode(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 127;
+    });
+}
+
+// Answers built to exhaust memory or to write into the terminal: each run ends with a clear
+// message and exit 1, holds a bounded amount of memory, and leaves no file behind, and no
+// folder when the grab failed.
+TEST(VidmoraGetHostile, HostileAnswersEndWithAClearErrorInBoundedMemory) {
+    test::HostileSite site;
+    test::RawHttpServer controlStatus([](int socket, const std::atomic<bool>&) {
+        test::RawHttpServer::sendAll(
+            socket, "HTTP/1.1 404 Not\x1b[2JFound\x07\r\nContent-Length: 0\r\n\r\n");
+    });
+    struct Case {
+        std::string link;
+        std::vector<std::string> messages; // in this order
+        bool grabFails;
+    };
+    const std::string serverError = "Server Error. Too many video views from your IP";
+    const Case cases[] = {
+        {site.pageUrl("endless-page"),
+         {"Error: the page is larger than 16 MiB\nError22", "Error3", serverError},
+         true},
+        {site.pageUrl("endless-media"),
+         {"Error: the media response is larger than 2 MiB\nError3", serverError},
+         true},
+        {site.pageUrl("long-address"),
+         {"Error: the media address of the page is longer than 8 KiB", serverError},
+         true},
+        {site.pageUrl("many-variants"),
+         {"Error: the playlist lists more than 1000 stream variants", serverError},
+         true},
+        {controlStatus.url("/vidmora.com/view_video.php?viewkey=x"),
+         {"Error: HTTP/1.1 404 Not?[2JFound?\nError22"},
+         true},
+        {site.pageUrl("endless-key"), {"endless.key is larger than 16 bytes"}, false},
+        {site.pageUrl("endless-segment"), {"is larger than 32 MiB"}, false},
+        {site.pageUrl("endless-playlist"), {"is larger than 8 MiB"}, false},
+    };
+    for (const Case& hostile : cases) {
+        SCOPED_TRACE(hostile.link);
+        test::TempDir root;
+        test::TempDir logs;
+        const fs::path saveTo = root / "save";
+        GetProcess get(logs.path(), {"--save-to", saveTo.string(), hostile.link});
+        EXPECT_EQ(get.wait(), 1);
+        const std::string err = get.err();
+        std::size_t from = 0;
+        for (const std::string& message : hostile.messages) {
+            const std::size_t at = err.find(message, from);
+            EXPECT_NE(at, std::string::npos) << "missing or out of order: " << message << "\n"
+                                             << err;
+            from = at == std::string::npos ? from : at + message.size();
+        }
+        EXPECT_FALSE(HasControlCode(err)) << err;
+        EXPECT_EQ(get.out(), "");
+        // A few tens of MiB above the tool's own, whatever the server sends.
+        EXPECT_LT(get.peakMemoryKiB(), 128 * 1024);
+        if (hostile.grabFails) {
+            EXPECT_TRUE(fs::is_empty(root.path())) << "a failed grab created the folder";
+        } else {
+            EXPECT_TRUE(fs::is_empty(saveTo));
+        }
+        EXPECT_TRUE(fs::is_empty(root.path()) ||
+                    std::distance(fs::directory_iterator(root.path()), {}) == 1);
+    }
+}
+
+TEST(VidmoraGetHostile, ControlCodesInATitleReachNeitherTheFileNameNorTheTerminal) {
+    test::HostileSite site;
+    test::TempDir root;
+    test::TempDir logs;
+    GetProcess get(logs.path(),
+                   {"--save-to", (root / "save").string(), site.pageUrl("control-title")});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    // "\a\x1b../../x\b\x7f": the codes go, the slashes go, and the dots that would hide
+    // the file go too.
+    const fs::path file = root / "save" / "x.flv";
+    EXPECT_EQ(get.out(), file.string() + "\n");
+    EXPECT_EQ(fs::file_size(file), 1000u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "save"), {}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), {}), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "intake/MakeEntryReady.h"
 #include "net/ConfigureHttpClient.h"
 #include "net/HttpClient.h"
+#include "text/ShowableText.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,7 @@ std::optional<TItem> DirectEntry(const GetOptions& options) {
         ConfigureHttpClient(client, options.client);
         item.size = client.head(item.url);
     } catch (const HttpError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", ShowableText(error.what()).c_str());
         return std::nullopt;
     }
     return item;
@@ -59,19 +60,31 @@ private:
     std::mutex mutex_;
 };
 
+struct GrabOutcome {
+    TItem item;
+    bool failed = false; // the grabber reported a failed request (it marked itself terminated)
+};
+
 // Fills the entry from its page, as the grabber does for Add. Ctrl-C gives the grab up.
-TItem GrabPage(const TItem& item, const GetOptions& options) {
+GrabOutcome GrabPage(const TItem& item, const GetOptions& options) {
     StderrReporter reporter;
     TVidmoraGrabThread grab(item, options.client, reporter);
     grab.Start();
     while (!grab.Finished()) {
         if (StopSignalled()) {
             grab.Abort();
-            return TItem{};
+            return {};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return grab.Result();
+    return {grab.Result(), grab.Terminated()};
+}
+
+// Add keeps a titled entry whose stream request failed, for a later try from the list.
+// Here there is no list: after a failure only the high-quality stream may still be taken,
+// when it was asked for and measured; anything else would request a failed address again.
+bool UsableAfterFailure(const TItem& item, bool hq) {
+    return hq && !item.url_hq.empty();
 }
 
 // Takes the high-quality stream when asked and the page has one.
@@ -101,8 +114,9 @@ std::optional<TItem> EntryFromLink(const GetOptions& options) {
     item.enabled = 1;
     item.link = decision.linkText;
     item.server = decision.serviceCode;
-    item = GrabPage(item, options);
-    if (item.title.empty()) {
+    const GrabOutcome grabbed = GrabPage(item, options);
+    item = grabbed.item;
+    if (item.title.empty() || (grabbed.failed && !UsableAfterFailure(item, options.hq))) {
         return std::nullopt; // the grabber has said why, or the run was interrupted
     }
     ChooseQuality(item, options.hq);

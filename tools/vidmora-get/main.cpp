@@ -5,6 +5,7 @@
 #include "RunDownload.h"
 #include "StopSignal.h"
 #include "intake/MakeEntryReady.h"
+#include "text/ShowableText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,7 +24,7 @@ constexpr int kExitNotConverted = 3;
 constexpr int kExitStopped = 130;
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "vidmora-get: %s\n", message.c_str());
+    std::fprintf(stderr, "vidmora-get: %s\n", vidmora::ShowableText(message).c_str());
     return kExitFailed;
 }
 

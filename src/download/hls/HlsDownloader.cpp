@@ -2,6 +2,7 @@
 
 #include "download/hls/HlsDownloadPlan.h"
 #include "download/hls/HlsError.h"
+#include "download/hls/HlsLimits.h"
 #include "download/hls/HlsOrderedFetch.h"
 #include "download/hls/HlsSegmentFetcher.h"
 
@@ -13,7 +14,8 @@ namespace vidmora {
 namespace {
 
 HlsPlaylist FetchPlaylist(HlsSegmentFetcher& fetcher, const std::string& url) {
-    const std::string text = fetcher.fetch(url, std::nullopt, "the playlist " + url);
+    const std::string text =
+        fetcher.fetch(url, std::nullopt, "the playlist " + url, HlsLimits::kPlaylistBytes);
     // Addresses in a playlist are relative to where it really came from.
     return ParseHlsPlaylist(text, fetcher.effectiveUrl());
 }

@@ -1,6 +1,7 @@
 #include "download/hls/HlsKeyCache.h"
 
 #include "download/hls/HlsError.h"
+#include "download/hls/HlsLimits.h"
 #include "download/hls/HlsSegmentFetcher.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ HlsAesBlock HlsKeyCache::get(const std::string& uri, HlsSegmentFetcher& fetcher)
     }
     if (mine) {
         try {
-            const std::string body = fetcher.fetch(uri, std::nullopt, "the key " + uri);
+            const std::string body =
+                fetcher.fetch(uri, std::nullopt, "the key " + uri, HlsLimits::kKeyBytes);
             if (body.size() != 16) {
                 throw HlsError("the key " + uri + " has " + std::to_string(body.size()) +
                                " bytes instead of 16");

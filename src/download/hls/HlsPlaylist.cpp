@@ -2,6 +2,7 @@
 
 #include "download/hls/HlsAttributeList.h"
 #include "download/hls/HlsError.h"
+#include "download/hls/HlsLimits.h"
 #include "net/UrlResolve.h"
 
 #include <cctype>
@@ -167,7 +168,7 @@ private:
             throw HlsError("#EXT-X-KEY with METHOD=AES-128 but no URI");
         }
         if (uri) {
-            key.uri = ResolveUrl(base_, *uri);
+            key.uri = resolve(*uri);
         }
         if (auto iv = attributes.get("IV")) {
             key.iv = ParseHlsIv(*iv);
@@ -181,7 +182,7 @@ private:
             throw HlsError("#EXT-X-MAP without URI");
         }
         HlsInitSection map;
-        map.uri = ResolveUrl(base_, *uri);
+        map.uri = resolve(*uri);
         if (auto range = attributes.get("BYTERANGE")) {
             auto [length, offset] = ParseByteRange(*range);
             map.range = HlsByteRange{offset.value_or(0), length};
@@ -190,9 +191,22 @@ private:
         initSection_ = map;
     }
 
+    std::string resolve(const std::string& reference) const {
+        try {
+            return ResolveUrl(base_, reference);
+        } catch (const AddressTooLong& error) {
+            throw HlsError(std::string("the playlist names an address that is too long (") +
+                           error.what() + ")");
+        }
+    }
+
     void readUri(const std::string& line) {
-        std::string uri = ResolveUrl(base_, line);
+        std::string uri = resolve(line);
         if (pendingVariant_) {
+            if (playlist_.variants.size() == HlsLimits::kVariants) {
+                throw HlsError("the playlist lists more than " +
+                               std::to_string(HlsLimits::kVariants) + " stream variants");
+            }
             playlist_.variants.push_back(uri);
             pendingVariant_ = false;
             return;
@@ -223,6 +237,7 @@ private:
             }
             segment.range = HlsByteRange{*offset, length};
         }
+        countSegment(segment);
         previousRange_ = segment.range;
         previousRangeUri_ = uri;
         playlist_.segments.push_back(std::move(segment));
@@ -230,7 +245,23 @@ private:
         pendingRange_.reset();
     }
 
+    // Each segment carries its own copies of its addresses, so their sum is what the list
+    // costs in memory.
+    void countSegment(const HlsSegment& segment) {
+        if (playlist_.segments.size() == HlsLimits::kSegments) {
+            throw HlsError("the playlist lists more than " + std::to_string(HlsLimits::kSegments) +
+                           " segments");
+        }
+        addressBytes_ += segment.uri.size() + segment.key.uri.size() +
+                         (segment.initSection ? segment.initSection->uri.size() : 0);
+        if (addressBytes_ > HlsLimits::kAddressBytes) {
+            throw HlsError("the addresses of the playlist's segments come to more than " +
+                           std::to_string(HlsLimits::kAddressBytes / (1024 * 1024)) + " MiB");
+        }
+    }
+
     std::string base_;
+    std::size_t addressBytes_ = 0;
     HlsPlaylist playlist_;
     bool pendingVariant_ = false;
     bool pendingSegment_ = false;

@@ -4,6 +4,7 @@
 #include "download/hls/HlsDownloadPlan.h"
 #include "download/hls/HlsError.h"
 #include "download/hls/HlsKeyCache.h"
+#include "download/hls/HlsLimits.h"
 #include "net/ConfigureHttpClient.h"
 
 #include <chrono>
@@ -29,10 +30,13 @@ HlsSegmentFetcher::HlsSegmentFetcher(const HttpClientSettings& client, std::stop
 
 std::string HlsSegmentFetcher::fetch(const std::string& uri,
                                      const std::optional<HlsByteRange>& range,
-                                     const std::string& what) {
+                                     const std::string& what, std::size_t maxBytes) {
+    const HttpClient::BodyCap cap{maxBytes, what};
     for (int attempt = 0;; ++attempt) {
         try {
-            return fetchOnce(uri, range, what);
+            return fetchOnce(uri, range, cap);
+        } catch (const HttpBodyTooLarge& error) {
+            throw HlsError(error.what());
         } catch (const HttpError& error) {
             if (error.aborted()) {
                 throw;
@@ -49,11 +53,12 @@ std::string HlsSegmentFetcher::fetch(const std::string& uri,
 
 std::string HlsSegmentFetcher::fetchOnce(const std::string& uri,
                                          const std::optional<HlsByteRange>& range,
-                                         const std::string& what) {
+                                         const HttpClient::BodyCap& cap) {
     if (!range) {
-        return client_.get(uri);
+        return client_.get(uri, cap);
     }
-    std::string body = client_.getRange(uri, range->offset, range->length);
+    // A server that ignores the range sends the whole resource, which must fit the cap too.
+    std::string body = client_.getRange(uri, range->offset, range->length, cap);
     const auto end = static_cast<std::size_t>(range->offset + range->length);
     if (client_.lastStatus() == 200 && body.size() >= end) {
         // The server ignored the range and sent the whole resource.
@@ -61,8 +66,9 @@ std::string HlsSegmentFetcher::fetchOnce(const std::string& uri,
                            static_cast<std::size_t>(range->length));
     }
     if (body.size() != static_cast<std::size_t>(range->length)) {
-        throw HlsError("cannot fetch " + what + ": the server sent " + std::to_string(body.size()) +
-                       " bytes of the " + std::to_string(range->length) + " asked for");
+        throw HlsError("cannot fetch " + cap.what + ": the server sent " +
+                       std::to_string(body.size()) + " bytes of the " +
+                       std::to_string(range->length) + " asked for");
     }
     return body;
 }
@@ -78,7 +84,7 @@ void HlsSegmentFetcher::pauseBeforeRetry(int attempt) {
 }
 
 std::string HlsSegmentFetcher::fetchPiece(const HlsPiece& piece, HlsKeyCache& keys) {
-    std::string data = fetch(piece.uri, piece.range, piece.label);
+    std::string data = fetch(piece.uri, piece.range, piece.label, HlsLimits::kSegmentBytes);
     if (piece.key.method != HlsKeyMethod::Aes128) {
         return data;
     }

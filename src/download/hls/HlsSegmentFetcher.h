@@ -24,10 +24,11 @@ public:
 
     HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop);
 
-    // The body of `uri`, or just `range` of it. `what` names it in error messages.
-    // Throws HttpError (aborted) on a stop, HlsError when it still fails.
+    // The body of `uri`, or just `range` of it, of at most `maxBytes` (reading stops past
+    // them). `what` names it in error messages. Throws HttpError (aborted) on a stop,
+    // HlsError when it still fails or is too large.
     std::string fetch(const std::string& uri, const std::optional<HlsByteRange>& range,
-                      const std::string& what);
+                      const std::string& what, std::size_t maxBytes);
     // A piece ready to write: fetched and, when encrypted, decrypted.
     std::string fetchPiece(const HlsPiece& piece, HlsKeyCache& keys);
     // The address the last fetch ended at, after redirects.
@@ -35,7 +36,7 @@ public:
 
 private:
     std::string fetchOnce(const std::string& uri, const std::optional<HlsByteRange>& range,
-                          const std::string& what);
+                          const HttpClient::BodyCap& cap);
     void pauseBeforeRetry(int attempt);
 
     HttpClient client_;

@@ -1,5 +1,8 @@
 #include "download/hls/HlsPlaylist.h"
 #include "download/hls/HlsError.h"
+#include "download/hls/HlsLimits.h"
+#include "net/UrlResolve.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,37 @@ TEST(HlsPlaylist, RefusesMalformedPlaylists) {
     };
     for (const char* text : cases) {
         EXPECT_THROW(ParseHlsPlaylist(text, kBase), HlsError) << text;
+    }
+}
+
+TEST(HlsPlaylist, RefusesListsAndAddressesBeyondTheCaps) {
+    const std::string longName(kMaxAddressBytes, 'a');
+    std::string manyVariants = "#EXTM3U\n";
+    for (std::size_t i = 0; i <= HlsLimits::kVariants; ++i) {
+        manyVariants += "#EXT-X-STREAM-INF:BANDWIDTH=1\nv.m3u8\n";
+    }
+    std::string manySegments = "#EXTM3U\n";
+    for (std::size_t i = 0; i <= HlsLimits::kSegments; ++i) {
+        manySegments += "#EXTINF:1,\ns.ts\n";
+    }
+    // Each segment carries its own copy of the key's address: 4,000 short lines under a
+    // long key come to 45 MiB of addresses.
+    std::string heavyAddresses =
+        "#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"" + std::string(7 * 1024, 'k') + "\"\n";
+    for (int i = 0; i < 4000; ++i) {
+        heavyAddresses += "#EXTINF:1,\n" + std::string(4 * 1024, 's') + "\n";
+    }
+    const struct {
+        std::string text, base, message;
+    } cases[] = {
+        {manyVariants, kBase, "more than 1000 stream variants"},
+        {manySegments, kBase, "more than 100000 segments"},
+        {heavyAddresses, kBase, "come to more than 32 MiB"},
+        {"#EXTM3U\n#EXTINF:1,\n" + longName + "\n", kBase, "too long"},
+        {"#EXTM3U\n#EXTINF:1,\ns.ts\n", "http://h/" + longName, "too long"},
+    };
+    for (const auto& c : cases) {
+        test::ExpectThrow<HlsError>([&] { ParseHlsPlaylist(c.text, c.base); }, c.message);
     }
 }
 
