@@ -26,6 +26,7 @@ install(FILES tools/vidmora-get/README.md RENAME vidmora-get.md
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vidmora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Quorvane)
 set(CPACK_PACKAGE_CONTACT "Quorvane support <support@quorvane.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Video downloader with a desktop window and a command line")
