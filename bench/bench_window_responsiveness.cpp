@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,12 +119,16 @@ int main(int argc, char** argv) {
     // Starts every row that is ready; a finished run starts again (its file removed), so
     // that sixteen runs go on for the whole measurement.
     int finishedRuns = 0;
+    // Finished files go away on threads of their own: dropping 256 MiB from the page cache
+    // takes long enough to show up as the window's lateness otherwise.
+    std::vector<std::thread> removals;
     auto keep_running = [&] {
         for (int row = 0; row < kRuns; ++row) {
             TItem& item = main.items()[row];
             if (item.status == kStatusDone) {
                 ++finishedRuns;
-                QFile::remove(QDir(folder).filePath(QString::fromStdString(item.filename)));
+                removals.emplace_back([file = QDir(folder).filePath(QString::fromStdString(
+                                           item.filename))] { QFile::remove(file); });
                 item.status = kStatusReady;
                 item.filename = item.title;
             }
@@ -161,8 +166,13 @@ int main(int argc, char** argv) {
     restarter.stop();
     const double elapsed = static_cast<double>(measured.elapsed()) / 1000.0;
 
-    const std::size_t running = main.running_workers();
+    const auto running =
+        std::count_if(main.items().begin(), main.items().end(),
+                      [](const TItem& item) { return item.status == kStatusDownloading; });
     main.stop_all_runs();
+    for (std::thread& removal : removals) {
+        removal.join();
+    }
 
     const double p50 = percentile(lateMs, 0.50);
     const double p99 = percentile(lateMs, 0.99);
@@ -175,7 +185,7 @@ int main(int argc, char** argv) {
                 p50, p99, worst, p99 < 16 && worst < 50 ? "met" : "MISSED");
     std::printf("  repaints: %.1f window updates/s, %.1f widget paints/s\n",
                 paints.windowUpdates / elapsed, paints.widgetPaints / elapsed);
-    std::printf("  runs finished and restarted meanwhile: %d; running at the end: %zu\n",
+    std::printf("  runs finished and restarted meanwhile: %d; rows downloading at the end: %td\n",
                 finishedRuns, running);
     // The figures mean little on a machine busy with other work: say how busy it was.
     if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
