@@ -2,7 +2,8 @@
 // downloads at full speed from the demo site, a quarter of them converted to AVI by the
 // converter front, while a 10 ms timer on the user-interface thread measures how late it
 // fires. Prints the lateness at the median, the 99th percentile and the worst, and the
-// repaints per second. Goal: p99 under 16 ms, nothing over 50 ms.
+// repaints per second, and how busy that thread was. Goal: p99 under 16 ms, nothing over
+// 50 ms.
 //
 //   bench_window_responsiveness [--seconds N] [--mib N]
 //
@@ -20,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,14 @@
 namespace {
 
 using namespace vidmora;
+
+// CPU time the calling thread has used so far, in milliseconds.
+double thread_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 constexpr int kRuns = 16;
 constexpr int kConverted = 4; // every fourth run is saved as AVI
@@ -153,15 +164,18 @@ int main(int argc, char** argv) {
         sinceTick.restart();
     });
     QElapsedTimer measured;
+    double cpuAtStart = 0;
     QTimer::singleShot(1000, [&] { // the runs under way first
         paints.windowUpdates = paints.widgetPaints = 0;
         finishedRuns = 0;
         measured.start();
+        cpuAtStart = thread_cpu_ms();
         sinceTick.start();
         tick.start(kTickMs);
         QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
     });
     QApplication::exec();
+    const double uiCpuMs = thread_cpu_ms() - cpuAtStart;
     tick.stop();
     restarter.stop();
     const double elapsed = static_cast<double>(measured.elapsed()) / 1000.0;
@@ -183,6 +197,9 @@ int main(int argc, char** argv) {
     std::printf("  timer lateness: p50 %.2f ms, p99 %.2f ms, max %.2f ms  (goal: p99 < 16 ms, "
                 "max < 50 ms: %s)\n",
                 p50, p99, worst, p99 < 16 && worst < 50 ? "met" : "MISSED");
+    // How much of the lateness is the window's own work: a busy user-interface thread, or
+    // one that waits for a processor the machine gives to others.
+    std::printf("  user-interface thread busy %.1f%% of the time\n", uiCpuMs / (elapsed * 10.0));
     std::printf("  repaints: %.1f window updates/s, %.1f widget paints/s\n",
                 paints.windowUpdates / elapsed, paints.widgetPaints / elapsed);
     std::printf("  runs finished and restarted meanwhile: %d; rows downloading at the end: %td\n",
