@@ -20,6 +20,8 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools tinyproxy
   # the reference client of the download benchmark
   curl
+  # checking the installed launcher entry and metadata
+  desktop-file-utils appstream
   # running the window without a desktop (demo, screenshots)
   xvfb xauth xclip
 )

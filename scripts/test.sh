@@ -3,7 +3,9 @@
 # everything with warnings as errors, and runs every test: once in a normal build, the
 # Windows halves of the core cross-compiled and their tests run under wine, the core tests
 # once more under AddressSanitizer with UndefinedBehaviorSanitizer, the core and window
-# tests once under ThreadSanitizer, then every fuzz target for a short fixed time.
+# tests once under ThreadSanitizer, then every fuzz target for a short fixed time. After
+# the normal build it installs the result (into a prefix and as a Debian package) and
+# downloads the demo video with the installed command-line tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +22,9 @@ cmake -S . -B build -G Ninja -DVIDMORA_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== installing: cmake --install, the Debian package, the installed tool"
+bash scripts/package-test.sh build
 
 bash scripts/windows-tests.sh
 

@@ -10,6 +10,10 @@ void apply_panel_colour(QWidget* widget) {
     for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
         palette.setColor(role, panel_colour());
     }
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(role, panel_text_colour());
+        palette.setColor(QPalette::Disabled, role, panel_disabled_text_colour());
+    }
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

@@ -1,6 +1,7 @@
 #include "CoreRuns.h"
 
 #include "download/TDownloadThread.h"
+#include "download/TransferSpeedReport.h"
 #include "grab/TVidmoraGrabThread.h"
 
 namespace vidmora {
@@ -35,7 +36,12 @@ GrabFunction core_grab_function() {
 DownloadFunction core_download_function() {
     return
         [](TItem item, const HttpClientSettings& client, DownloadSink& sink, std::stop_token stop) {
+            TransferSpeedReport speed(sink, item.thread_id);
             TDownloadThread worker(std::move(item), sink, client);
+            worker.setTransferObserver(
+                [&speed](std::int64_t received, std::int64_t announced, bool done) {
+                    speed.transfer(received, announced, done);
+                });
             worker.Execute(stop);
         };
 }

@@ -200,7 +200,7 @@ void T_mainForm::VideoInfoClick() {
     if (!i) {
         return;
     }
-    infoForm_.show_item(ItemList_[*i]);
+    infoForm_.show_item(ItemList_[*i], row_speed(*i));
     const QRect area = frameGeometry();
     infoForm_.move(area.center() - QPoint(infoForm_.width() / 2, infoForm_.height() / 2));
     infoForm_.show();
@@ -239,6 +239,12 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     }
     if (change.errorChanged) {
         setRowToolTip(row, QString::fromStdString(found->error));
+    }
+    if (event.speedText || event.finished) {
+        showRowSpeed(row, event.finished ? std::string() : *event.speedText);
+    }
+    if (event.finished) {
+        notifyRunEnded(*found);
     }
     if (event.message) {
         // Shown after this delivery: a modal box runs its own loop, in which later

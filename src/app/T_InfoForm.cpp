@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <utility>
+
 namespace vidmora {
 
 namespace {
@@ -22,22 +24,28 @@ T_InfoForm::T_InfoForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Info"));
     outer_ = new QFrame(this);
     outer_->setObjectName(QStringLiteral("AdvPanel1"));
-    outer_->setGeometry(0, 0, kWidth, kHeight + kRowHeight);
+    outer_->setGeometry(0, 0, kWidth, kHeight + 2 * kRowHeight);
     inner_ = new QFrame(outer_);
     inner_->setObjectName(QStringLiteral("LeftAdvPanel"));
     inner_->setFrameShape(QFrame::StyledPanel);
-    inner_->setGeometry(6, 6, kWidth - 12, kHeight - 12 + kRowHeight);
+    inner_->setGeometry(6, 6, kWidth - 12, kHeight - 12 + 2 * kRowHeight);
 
     link_ = addRow(QStringLiteral("Link"), QStringLiteral("Link2"), 6);
     server_ = addRow(QStringLiteral("Server"), QStringLiteral("Server2"), 6 + kRowHeight);
     filename_ = addRow(QStringLiteral("Filename"), QStringLiteral("Filename2"), 6 + 2 * kRowHeight);
     folder_ = addRow(QStringLiteral("Folder"), QStringLiteral("Folder2"), 6 + 3 * kRowHeight);
     format_ = addRow(QStringLiteral("Format"), QStringLiteral("Format2"), 6 + 4 * kRowHeight);
-    error_ = addRow(QStringLiteral("Error"), QStringLiteral("Error2"), 6 + 5 * kRowHeight);
+    speed_ = addRow(QStringLiteral("Speed"), QStringLiteral("Speed2"), 6 + 5 * kRowHeight);
+    speedCaption_ = inner_->findChild<QLabel*>(QStringLiteral("SpeedCaption"));
+    error_ = addRow(QStringLiteral("Error"), QStringLiteral("Error2"), 6 + 6 * kRowHeight);
     errorCaption_ = inner_->findChild<QLabel*>(QStringLiteral("ErrorCaption"));
-    error_->hide();
-    errorCaption_->hide();
+    for (QLabel* label : {speed_, speedCaption_, error_, errorCaption_}) {
+        label->hide();
+    }
     setFixedSize(kWidth, kHeight);
+    // The value texts take the scheme's text colour, which is meant for these panels.
+    apply_panel_colour(outer_);
+    apply_panel_colour(inner_);
 }
 
 QLabel* T_InfoForm::addRow(const QString& caption, const QString& valueName, int top) {
@@ -52,7 +60,8 @@ QLabel* T_InfoForm::addRow(const QString& caption, const QString& valueName, int
     return valueLabel;
 }
 
-void T_InfoForm::show_item(const TItem& item) {
+void T_InfoForm::show_item(const TItem& item, const QString& speed) {
+    shownKey_ = item.thread_id;
     link_->setText(QString::fromStdString(item.link));
     server_->setText(service_name(item.server));
     filename_->setText(QString::fromStdString(item.filename));
@@ -65,7 +74,27 @@ void T_InfoForm::show_item(const TItem& item) {
     error_->setToolTip(error);
     error_->setVisible(!error.isEmpty());
     errorCaption_->setVisible(!error.isEmpty());
-    setFixedSize(kWidth, error.isEmpty() ? kHeight : kHeight + kRowHeight);
+    show_speed(speed);
+}
+
+void T_InfoForm::show_speed(const QString& speed) {
+    speed_->setText(speed);
+    speed_->setVisible(!speed.isEmpty());
+    speedCaption_->setVisible(!speed.isEmpty());
+    placeOptionalRows();
+}
+
+void T_InfoForm::placeOptionalRows() {
+    int top = 6 + 5 * kRowHeight;
+    for (auto [caption, value] : std::initializer_list<std::pair<QLabel*, QLabel*>>{
+             {speedCaption_, speed_}, {errorCaption_, error_}}) {
+        if (!value->isHidden()) {
+            caption->move(caption->x(), top);
+            value->move(value->x(), top);
+            top += kRowHeight;
+        }
+    }
+    setFixedSize(kWidth, kHeight + top - (6 + 5 * kRowHeight));
 }
 
 QString T_InfoForm::value(const QString& caption) const {

@@ -1,12 +1,14 @@
 #include "T_mainForm.h"
 
 #include "AppColours.h"
+#include "DesktopNotifier.h"
 #include "DownloadFromList.h"
 #include "FolderEdit.h"
 #include "QueuedDownloadSink.h"
 #include "SaveAsFormats.h"
 #include "T_waitForm.h"
 #include "UrlOpener.h"
+#include "VideoCellDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +85,7 @@ void T_mainForm::FormCreate() {
     connect(&waitForm_, &T_waitForm::stopConfirmed, this, &T_mainForm::grabGivenUp);
     sink_ = QueuedDownloadSink::create(
         this, [this](const DownloadEvent& event) { apply_download_event(event); });
+    notifier_ = new DesktopNotifier(*this);
     apply_language(language_);
 }
 
@@ -203,6 +206,7 @@ void T_mainForm::buildBottomPanel() {
 
     MainListView_ = new QTableWidget(0, kListColumnCount, BottomAdvPanel_);
     MainListView_->setObjectName(QStringLiteral("MainListView"));
+    MainListView_->setItemDelegateForColumn(kVideoColumn, new VideoCellDelegate(MainListView_));
     MainListView_->setGeometry(8, 44, kClientWidth - kRightWidth - 16, kClientHeight - top - 52);
     MainListView_->setHorizontalHeaderLabels(
         {QStringLiteral("Video"), QStringLiteral("Size"), QStringLiteral("Progress")});

@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace vidmora {
 
+class DesktopNotifier;
 class FolderEdit;
 class QueuedDownloadSink;
 class T_InfoForm;
@@ -70,6 +71,8 @@ public:
     // Applies one event of a download run to the entry with its key; drops it when none.
     void apply_download_event(const DownloadEvent& event);
     std::shared_ptr<QueuedDownloadSink> download_sink() const { return sink_; }
+    // The speed and time left that row `row` shows beside its title; empty when none.
+    QString row_speed(int row) const;
     bool grabbing() const { return grabbing_; }
     std::size_t running_workers() const { return workers_.size(); }
 
@@ -126,6 +129,9 @@ private:
     void setRowTexts(int row, const TItem& item, const QString& progress);
     void setCellText(int row, ListColumn column, const std::string& text);
     void setRowToolTip(int row, const QString& text);
+    void showRowSpeed(int row, const std::string& text);
+    // A run's last event reached its entry: tells the desktop when it ended done or failed.
+    void notifyRunEnded(const TItem& item);
     void workerEnded(std::uint32_t key);
     // How a run that starts now talks to servers: the proxy as the proxy window has it.
     HttpClientSettings client_settings() const;
@@ -146,6 +152,7 @@ private:
     std::jthread grabThread_;
     std::map<std::uint32_t, std::jthread> workers_;
     std::shared_ptr<QueuedDownloadSink> sink_;
+    DesktopNotifier* notifier_ = nullptr;
 
     QFrame* AdvPanel1_ = nullptr;
     QFrame* TopAdvPanel_ = nullptr;

@@ -48,6 +48,9 @@ T_waitForm::T_waitForm(QWidget* parent)
     graceTimer_.setInterval(kStopGraceMs);
     connect(&graceTimer_, &QTimer::timeout, this, &T_waitForm::graceOver);
     connect(stopButton_, &QToolButton::clicked, this, &T_waitForm::Stop1AdvToolButtonClick);
+    // Shown without taking the focus, the window may never be activated: it must not wait
+    // for that to get the colours its fixed black text is meant for.
+    apply_panel_colour(panel_);
 }
 
 void T_waitForm::show_over(const QWidget* owner) {

@@ -17,8 +17,11 @@ struct DownloadEvent {
     std::optional<std::string> filenamet;
     std::optional<std::string> error;   // the entry's last failure ("" clears it)
     std::optional<std::string> message; // a message box to show (caption "Error")
-    bool enableButtons = false;         // recompute the command buttons
-    bool finished = false;              // the run's last event
+    // Speed and time left while the body arrives, shown beside the row's title ("" clears
+    // it); the entry itself keeps no speed.
+    std::optional<std::string> speedText;
+    bool enableButtons = false; // recompute the command buttons
+    bool finished = false;      // the run's last event
 };
 
 // Receives a run's events. post() is called from the worker's thread and must be

@@ -2,7 +2,6 @@
 
 #include "download/DownloadProgress.h"
 #include "text/FmtFileSize.h"
-#include "text/TimeFormat.h"
 
 #include <cmath>
 
@@ -12,7 +11,6 @@ namespace {
 
 constexpr auto kTerminalInterval = std::chrono::milliseconds(200);
 constexpr auto kPlainInterval = std::chrono::seconds(1);
-constexpr auto kSpeedWindow = std::chrono::seconds(3);
 constexpr int kBarWidth = 24;
 
 std::string Bar(double fraction) {
@@ -34,16 +32,6 @@ void ProgressDisplay::transfer(std::int64_t received, std::int64_t announced, bo
     }
 }
 
-double ProgressDisplay::bytesPerSecond(Clock::time_point now, std::int64_t received) {
-    samples_.emplace_back(now, received);
-    while (samples_.size() > 2 && now - samples_.front().first > kSpeedWindow) {
-        samples_.pop_front();
-    }
-    const auto& [then, before] = samples_.front();
-    const double seconds = std::chrono::duration<double>(now - then).count();
-    return seconds > 0.1 ? static_cast<double>(received - before) / seconds : 0.0;
-}
-
 std::string ProgressDisplay::line(Clock::time_point now) {
     if (transferDone_) {
         if (converts_) {
@@ -53,7 +41,7 @@ std::string ProgressDisplay::line(Clock::time_point now) {
     }
     const std::int64_t received = received_;
     const std::int64_t announced = announced_;
-    const double speed = bytesPerSecond(now, received);
+    const double speed = rate_.sample(now, received);
     std::string text;
     if (announced > 0) {
         // The bar only where it is redrawn in place; a log gets the figures alone.
@@ -65,13 +53,7 @@ std::string ProgressDisplay::line(Clock::time_point now) {
     } else {
         text = FmtFileSize(received);
     }
-    text += "  " + FmtFileSize(static_cast<std::int64_t>(speed)) + "/s";
-    if (announced > 0 && speed > 0 && received <= announced) {
-        const double left = static_cast<double>(announced - received) / speed;
-        text += "  " + SecToTime(static_cast<std::int32_t>(std::fmin(std::ceil(left), 3.6e6))) +
-                " left";
-    }
-    return text;
+    return text + "  " + TransferSpeedText(speed, received, announced);
 }
 
 void ProgressDisplay::refresh(bool force) {

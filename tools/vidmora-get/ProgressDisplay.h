@@ -1,10 +1,11 @@
 #pragma once
 
+#include "download/TransferRate.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <string>
 
 namespace vidmora::get {
@@ -32,8 +33,6 @@ public:
     std::string line(Clock::time_point now);
 
 private:
-    double bytesPerSecond(Clock::time_point now, std::int64_t received);
-
     std::FILE* out_;
     bool terminal_;
     bool converts_;
@@ -41,7 +40,7 @@ private:
     std::atomic<std::int64_t> announced_{-1};
     std::atomic<bool> transferDone_{false};
     std::string progressText_;
-    std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
+    TransferRate rate_;
     Clock::time_point lastDrawn_{};
     std::string lastLine_;
     bool lineOpen_ = false;
