@@ -722,8 +722,25 @@ private slots:
         const TItem grabbed = core_grab_function()(page, HttpClientSettings{}, std::stop_token{},
                                                    [](const std::string&, const std::string&) {});
         QVERIFY(!grabbed.url.empty());
-        AppHarness app({}, core_download_function());
+        AppHarness app(core_grab_function(), core_download_function());
         app.main->show();
+        // Meanwhile grabs keep failing, each box with a loop of its own as a modal box
+        // has, in which the runs' reports go on arriving.
+        app.presenter.whileOpen = [] {
+            QEventLoop reading;
+            QTimer::singleShot(30, &reading, &QEventLoop::quit);
+            reading.exec();
+        };
+        QTimer grabs;
+        int attempt = 0;
+        connect(&grabs, &QTimer::timeout, [&] {
+            app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+                ->setText(QString::fromStdString(bigSite.httpBase()) +
+                          "/vidmora.com/view_video.php?viewkey=missing" +
+                          QString::number(attempt++));
+            app.main->AddAdvToolButtonClick();
+        });
+        grabs.start(20);
         constexpr int kRuns = 8;
         for (int i = 0; i < kRuns; ++i) {
             add_ready(*app.main, "big" + std::to_string(i), grabbed.size);
