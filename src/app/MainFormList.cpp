@@ -290,8 +290,8 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
         setRowToolTip(row, QString::fromStdString(found->error));
     }
     if (event.message) {
-        // Shown after this delivery: a modal box runs its own loop, in which later
-        // events would otherwise overtake the rest of this batch.
+        // Shown after this delivery, so that the rest of it is on screen before the box
+        // waits for the user.
         QMetaObject::invokeMethod(
             this,
             [this, text = QString::fromStdString(*event.message)] {

@@ -314,6 +314,35 @@ private slots:
         QCOMPARE(run.started.load(), 2);
     }
 
+    void sinkKeepsOrderWhenADeliveryRunsALoop() {
+        // A delivery that opens a modal box runs the event loop inside it; the deliveries
+        // made in there must not be followed by the older rest of the first batch.
+        QObject receiver;
+        std::map<std::uint32_t, std::vector<std::string>> shown;
+        std::shared_ptr<QueuedDownloadSink> sink;
+        auto progress = [](std::uint32_t key, const std::string& text) {
+            DownloadEvent event;
+            event.key = key;
+            event.progressText = text;
+            return event;
+        };
+        sink = QueuedDownloadSink::create(&receiver, [&](const DownloadEvent& event) {
+            shown[event.key].push_back(*event.progressText);
+            if (event.key == 1 && *event.progressText == "2%") {
+                sink->post(progress(1, "3%"));
+                sink->post(progress(2, "3%"));
+                QEventLoop box;
+                QTimer::singleShot(50, &box, &QEventLoop::quit);
+                box.exec();
+            }
+        });
+        sink->post(progress(1, "2%"));
+        sink->post(progress(2, "2%"));
+        QTRY_COMPARE(shown[2].size(), std::size_t(2));
+        QCOMPARE(shown[1], (std::vector<std::string>{"2%", "3%"}));
+        QCOMPARE(shown[2], (std::vector<std::string>{"2%", "3%"}));
+    }
+
     void sinkMergesProgressButKeepsOrder() {
         QObject receiver;
         std::vector<DownloadEvent> applied;
