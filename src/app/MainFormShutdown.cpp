@@ -53,9 +53,20 @@ bool T_mainForm::may_stop_downloads() {
     const bool downloading = std::any_of(ItemList_.begin(), ItemList_.end(), [](const TItem& item) {
         return item.status == kStatusDownloading;
     });
-    return !downloading ||
-           messages_->ask(QStringLiteral(VIDMORA_PRODUCT_NAME),
-                          QStringLiteral("Downloads are still running. Stop them and exit?"));
+    if (!downloading) {
+        return true;
+    }
+    // The question never opens under the wait window, which stays on top of everything.
+    const bool waitShown = waitForm_.isVisible();
+    waitForm_.hide();
+    const bool stop =
+        messages_->ask(QStringLiteral(VIDMORA_PRODUCT_NAME),
+                       QStringLiteral("Downloads are still running. Stop them and exit?"));
+    if (!stop && waitShown && grabbing_) {
+        waitForm_.show();
+        waitForm_.raise();
+    }
+    return stop;
 }
 
 void T_mainForm::shut_down(int pauseMs, bool thanksPage) {

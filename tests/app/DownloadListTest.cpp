@@ -508,6 +508,13 @@ private slots:
         QTest::keyClick(rows, Qt::Key_Delete);
         QCOMPARE(app.main->items().size(), std::size_t(29));
         QCOMPARE(rows->rowCount(), 29);
+
+        // Escape closes the Info window.
+        app.main->select_row(0);
+        app.main->VideoInfoClick();
+        QVERIFY(QTest::qWaitForWindowActive(app.info.get()));
+        QTest::keyClick(app.info.get(), Qt::Key_Escape);
+        QVERIFY(!app.info->isVisible());
     }
 
     void refusalsGoThroughThePresenter_data() {
