@@ -12,6 +12,7 @@ public:
     explicit BoxMessagePresenter(QWidget* parent = nullptr) : parent_(parent) {}
     void set_parent(QWidget* parent) { parent_ = parent; }
     void show_error(const QString& caption, const QString& text) override;
+    bool ask(const QString& caption, const QString& text) override;
 
 private:
     QWidget* parent_;

@@ -9,8 +9,11 @@ namespace vidmora {
 // elsewhere, falling back to opening the folder itself.
 class DesktopUrlOpener : public UrlOpener {
 public:
-    void open_url(const QUrl& url) override;
-    void show_in_folder(const QString& filePath) override;
+    bool open_url(const QUrl& url) override;
+    void show_in_folder(const QString& filePath, ShownCallback shown) override;
+
+private:
+    void open_folder_of(const QString& filePath, const ShownCallback& shown);
 };
 
 } // namespace vidmora

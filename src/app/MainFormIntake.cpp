@@ -25,7 +25,7 @@ void T_mainForm::AddAdvToolButtonClick() {
     const QString& linkText = verdict.linkText;
     LinkAdvLUEdit_->setText(linkText);
     for (const QString& message : verdict.messages) {
-        services_.presenter.show_error(QStringLiteral("Error"), message);
+        messages_->show_error(QStringLiteral("Error"), message);
     }
     if (verdict.server == 0) {
         return;
@@ -42,26 +42,35 @@ void T_mainForm::startGrab(TItem entry) {
     AddAdvToolButton_->setEnabled(false);
     LinkAdvLUEdit_->setEnabled(false);
     enable_buttons();
+    // The grabber's messages wait until the wait window (always on top) is gone.
+    messages_->hold();
     waitForm_.show_over(this);
     if (!services_.grab) {
         grabFinished(generation, TItem{});
         return;
     }
-    GrabMessage message = [this](const std::string& caption, const std::string& text) {
-        queue_call(this, [this, caption = QString::fromStdString(caption),
+    GrabMessage message = [this, generation](const std::string& caption, const std::string& text) {
+        queue_call(this, [this, generation, caption = QString::fromStdString(caption),
                           text = QString::fromStdString(text)] {
-            services_.presenter.show_error(caption, text);
+            // A grab the user gave up has nothing more to say.
+            if (generation == grabGeneration_) {
+                messages_->show_error(caption, text);
+            }
         });
     };
-    grabThread_ =
+    // A given-up grab keeps its thread until it ends by itself; the next one never
+    // waits for it.
+    grabThreads_[generation] =
         std::jthread([this, grab = services_.grab, entry = std::move(entry),
                       client = client_settings(), message, generation](std::stop_token stop) {
             TItem result = grab(entry, client, stop, message);
-            if (!stop.stop_requested()) {
-                queue_call(this, [this, generation, result = std::move(result)] {
-                    grabFinished(generation, result);
-                });
-            }
+            const bool stopped = stop.stop_requested();
+            queue_call(this, [this, generation, stopped, result = std::move(result)] {
+                if (!stopped) {
+                    run_guarded(*messages_, [&] { grabFinished(generation, result); });
+                }
+                grabThreadEnded(generation);
+            });
         });
 }
 
@@ -70,6 +79,12 @@ void T_mainForm::endGrab() {
     waitForm_.finish();
     AddAdvToolButton_->setEnabled(true);
     LinkAdvLUEdit_->setEnabled(true);
+    // The wait window had the activation; the main window takes it back.
+    if (isVisible()) {
+        activateWindow();
+    }
+    focusLinkField();
+    messages_->release();
 }
 
 void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {
@@ -96,17 +111,27 @@ void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {
     if (AutoCheckBox_->isChecked()) {
         StartAdvToolButton_->click();
     }
+    // The new row took the focus; the next link goes into the link field.
+    focusLinkField();
 }
 
 void T_mainForm::grabGivenUp() {
     if (!grabbing_) {
         return;
     }
-    grabThread_.request_stop();
+    auto grab = grabThreads_.find(grabGeneration_);
+    if (grab != grabThreads_.end()) {
+        grab->second.request_stop();
+    }
     ++grabGeneration_;
     ItemList_.pop_back();
     endGrab();
     enable_buttons();
+}
+
+void T_mainForm::grabThreadEnded(std::uint64_t generation) {
+    // Called by the thread's last act: the join returns at once.
+    grabThreads_.erase(generation);
 }
 
 } // namespace vidmora

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -70,6 +72,7 @@ void T_mainForm::add_list_row(const TItem& item) {
     MainListView_->insertRow(row);
     setRowTexts(row, item, QStringLiteral("0%"));
     select_row(row);
+    MainListView_->scrollToItem(MainListView_->item(row, kVideoColumn));
     MainListView_->setFocus();
     enable_buttons();
 }
@@ -102,10 +105,11 @@ void T_mainForm::enable_buttons() {
     bool remove = false;
     bool done = false;
     const std::optional<int> i = selected_entry();
-    // While a grab runs the entry being grabbed is the last one: nothing may move it.
-    if (!grabbing_ && i && !ItemList_[*i].title.empty()) {
+    if (i && !ItemList_[*i].title.empty()) {
         const int status = ItemList_[*i].status;
-        remove = status != kStatusDownloading;
+        // While a grab runs the entry being grabbed is the last one, without a row:
+        // nothing may move it, so only Remove waits; the other rows stay usable.
+        remove = status != kStatusDownloading && !grabbing_;
         start = status == kStatusReady;
         stop = status == kStatusDownloading;
         done = status == kStatusDone;
@@ -124,10 +128,21 @@ void T_mainForm::enable_buttons() {
 
 void T_mainForm::StartAdvToolButtonClick() {
     const std::optional<int> i = selected_entry();
-    if (grabbing_ || !i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
+    if (!i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
         return;
     }
     TItem& item = ItemList_[*i];
+    // A save folder that is missing (the documents folder of a fresh account too) is
+    // made now; one that cannot be made fails the entry with that reason.
+    const QString folder = QString::fromStdString(item.saveto);
+    if (!QDir().mkpath(folder)) {
+        item.error = "Cannot create the save folder \"" +
+                     QDir::toNativeSeparators(folder).toStdString() + "\"";
+        setCellText(*i, kProgressColumn, "Failed");
+        setRowToolTip(*i, QString::fromStdString(item.error));
+        messages_->show_error(QStringLiteral("Error"), QString::fromStdString(item.error));
+        return;
+    }
     item.status = kStatusDownloading;
     item.error.clear();
     item.thread_id = next_run_key();
@@ -170,15 +185,39 @@ void T_mainForm::RemoveAdvToolButtonClick() {
     enable_buttons();
 }
 
+QString T_mainForm::existing_file_of(int i) {
+    const TItem& item = ItemList_[i];
+    const QString path = QDir::cleanPath(
+        QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename)));
+    if (!QFileInfo::exists(path)) {
+        messages_->show_error(QStringLiteral("Error"),
+                              QStringLiteral("The file \"%1\" is not there any more: it was "
+                                             "moved or deleted.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return {};
+    }
+    return path;
+}
+
+void T_mainForm::openDesktop(const QUrl& url) {
+    if (!services_.opener.open_url(url)) {
+        messages_->show_error(QStringLiteral("Error"),
+                              QStringLiteral("The desktop has no program to open \"%1\".")
+                                  .arg(url.isLocalFile()
+                                           ? QDir::toNativeSeparators(url.toLocalFile())
+                                           : url.toDisplayString()));
+    }
+}
+
 void T_mainForm::PlayAdvToolButtonClick() {
     const std::optional<int> i = selected_entry();
     if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[*i];
-    const QString path =
-        QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename));
-    services_.opener.open_url(QUrl::fromLocalFile(QDir::cleanPath(path)));
+    const QString path = existing_file_of(*i);
+    if (!path.isEmpty()) {
+        openDesktop(QUrl::fromLocalFile(path));
+    }
 }
 
 void T_mainForm::OpenAdvToolButtonClick() {
@@ -186,13 +225,22 @@ void T_mainForm::OpenAdvToolButtonClick() {
     if (!i || ItemList_[*i].status != kStatusDone) {
         return;
     }
-    const TItem& item = ItemList_[*i];
-    services_.opener.show_in_folder(QDir::cleanPath(
-        QDir(QString::fromStdString(item.saveto)).filePath(QString::fromStdString(item.filename))));
+    const QString path = existing_file_of(*i);
+    if (path.isEmpty()) {
+        return;
+    }
+    services_.opener.show_in_folder(path, [self = QPointer<T_mainForm>(this), path](bool shown) {
+        if (self && !shown) {
+            self->messages_->show_error(
+                QStringLiteral("Error"),
+                QStringLiteral("The desktop has no program to show the folder of \"%1\".")
+                    .arg(QDir::toNativeSeparators(path)));
+        }
+    });
 }
 
 void T_mainForm::OpenLabelClick() {
-    services_.opener.open_url(QUrl::fromLocalFile(SaveAdvDirectoryEdit_->text()));
+    openDesktop(QUrl::fromLocalFile(SaveAdvDirectoryEdit_->text()));
 }
 
 void T_mainForm::VideoInfoClick() {
@@ -201,11 +249,14 @@ void T_mainForm::VideoInfoClick() {
         return;
     }
     infoForm_.show_item(ItemList_[*i], row_speed(*i));
-    const QRect area = frameGeometry();
-    infoForm_.move(area.center() - QPoint(infoForm_.width() / 2, infoForm_.height() / 2));
-    infoForm_.show();
-    infoForm_.raise();
-    infoForm_.activateWindow();
+    showCentred(infoForm_);
+}
+
+void T_mainForm::showCentred(QWidget& window) {
+    window.move(frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2));
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 HttpClientSettings T_mainForm::client_settings() const {
@@ -215,9 +266,7 @@ HttpClientSettings T_mainForm::client_settings() const {
 }
 
 void T_mainForm::ProxySettingsClick() {
-    proxyForm_.show();
-    proxyForm_.raise();
-    proxyForm_.activateWindow();
+    showCentred(proxyForm_);
 }
 
 void T_mainForm::apply_download_event(const DownloadEvent& event) {
@@ -247,12 +296,12 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
         notifyRunEnded(*found);
     }
     if (event.message) {
-        // Shown after this delivery: a modal box runs its own loop, in which later
-        // events would otherwise overtake the rest of this batch.
+        // Shown after this delivery, so that the rest of it is on screen before the box
+        // waits for the user.
         QMetaObject::invokeMethod(
             this,
             [this, text = QString::fromStdString(*event.message)] {
-                services_.presenter.show_error(QStringLiteral("Error"), text);
+                messages_->show_error(QStringLiteral("Error"), text);
             },
             Qt::QueuedConnection);
     }

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -42,7 +41,7 @@ QString T_mainForm::default_save_folder() const {
 
 void T_mainForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        FormActivate();
+        run_guarded(*messages_, [this] { FormActivate(); });
     }
     QWidget::changeEvent(event);
 }
@@ -143,23 +142,11 @@ void T_mainForm::check_clipboard() {
     }
 }
 
-void T_mainForm::LinkAdvLUEditEnter() {
-    LinkAdvLUEdit_->clear();
-    QPalette black = LinkAdvLUEdit_->palette();
-    black.setColor(QPalette::Text, Qt::black);
-    LinkAdvLUEdit_->setPalette(black);
-}
-
-bool T_mainForm::eventFilter(QObject* watched, QEvent* event) {
-    // Only moving into the field clears it; the window getting the focus back (after a
-    // message box, or from another program) keeps a link that is already there.
-    if (watched == LinkAdvLUEdit_ && event->type() == QEvent::FocusIn) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            LinkAdvLUEditEnter();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+void T_mainForm::focusLinkField() {
+    // Back in the link field, its text selected: the next paste replaces the last link,
+    // and no other control (a check box) is left holding the focus for a stray key.
+    LinkAdvLUEdit_->setFocus(Qt::OtherFocusReason);
+    LinkAdvLUEdit_->selectAll();
 }
 
 } // namespace vidmora

@@ -2,12 +2,17 @@
 #include "T_mainForm.h"
 
 #include "QueuedDownloadSink.h"
+#include "T_InfoForm.h"
+#include "T_proxyForm.h"
+#include "T_waitForm.h"
 #include "UrlOpener.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace vidmora {
 
@@ -21,28 +26,72 @@ void T_mainForm::set_shutdown_delays(int closeMs, int exitMs) {
 }
 
 void T_mainForm::openMakerPage(const QString& path) {
-    services_.opener.open_url(QUrl(kMakerSite + path));
+    openDesktop(QUrl(kMakerSite + path));
 }
 
-void T_mainForm::stop_all_runs() {
-    grabThread_.request_stop();
+void T_mainForm::request_stop_all() {
+    for (auto& [generation, grab] : grabThreads_) {
+        grab.request_stop();
+    }
     for (auto& [key, worker] : workers_) {
         worker.request_stop();
     }
+}
+
+void T_mainForm::stop_all_runs() {
+    request_stop_all();
     // The runs end their transfers and converters on the stop; wait for them so that
     // nothing they started outlives the program.
-    if (grabThread_.joinable()) {
-        grabThread_.join();
-    }
-    for (auto& [key, worker] : workers_) {
-        if (worker.joinable()) {
-            worker.join();
-        }
-    }
+    grabThreads_.clear();
     workers_.clear();
     if (sink_) {
         sink_->detach();
     }
+}
+
+bool T_mainForm::may_stop_downloads() {
+    const bool downloading = std::any_of(ItemList_.begin(), ItemList_.end(), [](const TItem& item) {
+        return item.status == kStatusDownloading;
+    });
+    if (!downloading) {
+        return true;
+    }
+    // The question never opens under the wait window, which stays on top of everything.
+    const bool waitShown = waitForm_.isVisible();
+    waitForm_.hide();
+    const bool stop =
+        messages_->ask(QStringLiteral(VIDMORA_PRODUCT_NAME),
+                       QStringLiteral("Downloads are still running. Stop them and exit?"));
+    if (!stop && waitShown && grabbing_) {
+        waitForm_.show();
+        waitForm_.raise();
+    }
+    return stop;
+}
+
+void T_mainForm::shut_down(int pauseMs, bool thanksPage) {
+    closing_ = true;
+    // The window goes at once; the runs end behind it and the program ends after the
+    // pause, once the last of them has finished.
+    hide();
+    waitForm_.finish();
+    infoForm_.hide();
+    proxyForm_.hide();
+    request_stop_all();
+    QTimer::singleShot(pauseMs, this, [this, thanksPage] {
+        if (thanksPage) {
+            openMakerPage(QStringLiteral("/vidmora/thanks.html"));
+        }
+        quit_when_runs_ended();
+    });
+}
+
+void T_mainForm::quit_when_runs_ended() {
+    if (workers_.empty()) {
+        emit quitRequested();
+        return;
+    }
+    QTimer::singleShot(50, this, [this] { quit_when_runs_ended(); });
 }
 
 void T_mainForm::closeEvent(QCloseEvent* event) {
@@ -51,23 +100,18 @@ void T_mainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    closing_ = true;
-    hide();
-    stop_all_runs();
-    QTimer::singleShot(closeDelayMs_, this, [this] {
-        openMakerPage(QStringLiteral("/vidmora/thanks.html"));
-        emit quitRequested();
+    run_guarded(*messages_, [this] {
+        if (may_stop_downloads()) {
+            shut_down(closeDelayMs_, true);
+        }
     });
 }
 
 void T_mainForm::ExitAdvToolButtonClick() {
-    if (closing_) {
+    if (closing_ || !may_stop_downloads()) {
         return;
     }
-    closing_ = true;
-    QCoreApplication::processEvents();
-    stop_all_runs();
-    QTimer::singleShot(exitDelayMs_, this, [this] { emit quitRequested(); });
+    shut_down(exitDelayMs_, false);
 }
 
 } // namespace vidmora

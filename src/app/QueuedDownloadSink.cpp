@@ -3,6 +3,7 @@
 #include "QueuedCall.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vidmora {
 
@@ -58,16 +59,22 @@ void QueuedDownloadSink::post(DownloadEvent event) {
 }
 
 void QueuedDownloadSink::flush() {
-    std::vector<DownloadEvent> events;
     {
         std::lock_guard lock(mutex_);
-        events.swap(pending_);
         deliveryQueued_ = false;
         if (receiver_ == nullptr) {
+            delivering_.clear();
             return;
         }
+        std::move(pending_.begin(), pending_.end(), std::back_inserter(delivering_));
+        pending_.clear();
     }
-    for (const DownloadEvent& event : events) {
+    // One event at a time from the shared line: a delivery started inside apply_ (by an
+    // event loop there) goes on with the older events first, and this one then finds
+    // nothing left of its batch to apply over the newer texts.
+    while (!delivering_.empty()) {
+        const DownloadEvent event = std::move(delivering_.front());
+        delivering_.pop_front();
         apply_(event);
     }
 }
@@ -76,6 +83,7 @@ void QueuedDownloadSink::detach() {
     std::lock_guard lock(mutex_);
     receiver_ = nullptr;
     pending_.clear();
+    delivering_.clear();
 }
 
 } // namespace vidmora

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,9 @@ namespace vidmora {
 // Hands the events of download runs from their threads to the UI thread. At most one
 // delivery is queued on the event loop at a time, and a run's progress-only events that
 // have not been delivered yet are merged into one, so many fast downloads cannot flood
-// the loop; every other event arrives as sent, in order.
+// the loop; every other event arrives as sent, in order. A delivery that runs an event
+// loop of its own (a modal box) cannot let later deliveries overtake the rest of its
+// events: every delivery takes the events one by one from one line, in order.
 class QueuedDownloadSink : public DownloadSink,
                            public std::enable_shared_from_this<QueuedDownloadSink> {
 public:
@@ -38,6 +41,8 @@ private:
     Apply apply_;
     std::vector<DownloadEvent> pending_;
     bool deliveryQueued_ = false;
+    // Taken from pending_, not yet applied; the receiver's thread alone touches it.
+    std::deque<DownloadEvent> delivering_;
 };
 
 } // namespace vidmora

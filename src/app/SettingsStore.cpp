@@ -32,6 +32,12 @@ std::unique_ptr<QSettings> SettingsStore::open() const {
 
 void SettingsStore::write_reg_string(const QString& name, const QString& text) {
     auto settings = open();
+    // A value already stored is not written again: loading re-stores what it read, and
+    // a store that cannot be written must not fail every activation of the window.
+    const QVariant stored = settings->value(name);
+    if (stored.isValid() && stored.toString() == text && key_exists()) {
+        return;
+    }
     settings->setValue(name, text);
     settings->sync();
     check(*settings, name);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QShortcut>
 
 #include <utility>
 
@@ -22,6 +23,7 @@ T_InfoForm::T_InfoForm(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("_InfoForm"));
     setWindowTitle(QStringLiteral("Info"));
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     outer_ = new QFrame(this);
     outer_->setObjectName(QStringLiteral("AdvPanel1"));
     outer_->setGeometry(0, 0, kWidth, kHeight + 2 * kRowHeight);

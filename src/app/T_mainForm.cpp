@@ -6,6 +6,7 @@
 #include "FolderEdit.h"
 #include "QueuedDownloadSink.h"
 #include "SaveAsFormats.h"
+#include "T_proxyForm.h"
 #include "T_waitForm.h"
 #include "UrlOpener.h"
 #include "VideoCellDelegate.h"
@@ -53,8 +54,9 @@ T_mainForm::T_mainForm(AppServices services, T_proxyForm& proxyForm, T_waitForm&
     : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      services_(std::move(services)), proxyForm_(proxyForm), waitForm_(waitForm),
-      infoForm_(infoForm) {
+      services_(std::move(services)),
+      messages_(std::make_unique<MessageQueue>(services_.presenter)), proxyForm_(proxyForm),
+      waitForm_(waitForm), infoForm_(infoForm) {
     setObjectName(QStringLiteral("_mainForm"));
     setFixedSize(kClientWidth, kClientHeight);
     FormCreate();
@@ -67,12 +69,13 @@ void T_mainForm::FormCreate() {
     buildBottomPanel();
     buildRightPanel();
     buildPopupMenu();
+    buildShortcuts();
 
     MainListView_->setRowCount(0);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) {
-                    check_clipboard();
+                    run_guarded(*messages_, [this] { check_clipboard(); });
                 }
             });
     {
@@ -82,7 +85,8 @@ void T_mainForm::FormCreate() {
         DownloadAdvComboBox_->setCurrentIndex(0);
     }
     applyColourScheme();
-    connect(&waitForm_, &T_waitForm::stopConfirmed, this, &T_mainForm::grabGivenUp);
+    on(&waitForm_, &T_waitForm::stopConfirmed, &T_mainForm::grabGivenUp);
+    proxyForm_.set_presenter(*messages_);
     sink_ = QueuedDownloadSink::create(
         this, [this](const DownloadEvent& event) { apply_download_event(event); });
     notifier_ = new DesktopNotifier(*this);
@@ -92,25 +96,27 @@ void T_mainForm::FormCreate() {
 void T_mainForm::buildTopPanel() {
     TopAdvPanel_ =
         makePanel(AdvPanel1_, QStringLiteral("TopAdvPanel"), QRect(0, 0, kClientWidth, kTopHeight));
-    LinkAdvLUEdit_ = new QLineEdit(kLinkHint, TopAdvPanel_);
+    // The hint is shown while the field is empty and is never part of its text, so a
+    // click and a paste work the first time.
+    LinkAdvLUEdit_ = new QLineEdit(TopAdvPanel_);
+    LinkAdvLUEdit_->setPlaceholderText(kLinkHint);
     LinkAdvLUEdit_->setObjectName(QStringLiteral("LinkAdvLUEdit"));
     LinkAdvLUEdit_->setGeometry(8, 10, 500, 26);
     QPalette grey = LinkAdvLUEdit_->palette();
-    grey.setColor(QPalette::Text, Qt::gray);
+    grey.setColor(QPalette::PlaceholderText, Qt::gray);
     LinkAdvLUEdit_->setPalette(grey);
-    LinkAdvLUEdit_->installEventFilter(this);
-    connect(LinkAdvLUEdit_, &QLineEdit::returnPressed, this, &T_mainForm::AddAdvToolButtonClick);
+    on(LinkAdvLUEdit_, &QLineEdit::returnPressed, &T_mainForm::AddAdvToolButtonClick);
 
     AddAdvToolButton_ = new QToolButton(TopAdvPanel_);
     AddAdvToolButton_->setObjectName(QStringLiteral("AddAdvToolButton"));
     AddAdvToolButton_->setText(QStringLiteral("Add"));
     AddAdvToolButton_->setGeometry(516, 8, 89, 30);
-    connect(AddAdvToolButton_, &QToolButton::clicked, this, &T_mainForm::AddAdvToolButtonClick);
+    on(AddAdvToolButton_, &QToolButton::clicked, &T_mainForm::AddAdvToolButtonClick);
 
     AutoCheckBox_ = new QCheckBox(QStringLiteral("Enable autostart downloads"), TopAdvPanel_);
     AutoCheckBox_->setObjectName(QStringLiteral("AutoCheckBox"));
     AutoCheckBox_->setGeometry(8, 40, 260, 20);
-    connect(AutoCheckBox_, &QCheckBox::clicked, this, &T_mainForm::AutoCheckBoxClick);
+    on(AutoCheckBox_, &QCheckBox::clicked, &T_mainForm::AutoCheckBoxClick);
 
     ExampleHTMLabel_ = makeLabel(TopAdvPanel_, QStringLiteral("ExampleHTMLabel"),
                                  QStringLiteral("Example:"), QRect(8, 62, 60, 20));
@@ -129,8 +135,7 @@ void T_mainForm::buildSecondPanel() {
     SaveAdvDirectoryEdit_ = new FolderEdit(SecondAdvPanel_);
     SaveAdvDirectoryEdit_->setObjectName(QStringLiteral("SaveAdvDirectoryEdit"));
     SaveAdvDirectoryEdit_->setGeometry(110, 6, 495, 26);
-    connect(SaveAdvDirectoryEdit_, &FolderEdit::textChanged, this,
-            &T_mainForm::AdvDirectoryEdit1Change);
+    on(SaveAdvDirectoryEdit_, &FolderEdit::textChanged, &T_mainForm::AdvDirectoryEdit1Change);
 
     DownloadHTMLabel_ = makeLabel(SecondAdvPanel_, QStringLiteral("DownloadHTMLabel"),
                                   QStringLiteral("Download From:"), QRect(8, 36, 100, 22));
@@ -138,10 +143,9 @@ void T_mainForm::buildSecondPanel() {
     DownloadAdvComboBox_->setObjectName(QStringLiteral("DownloadAdvComboBox"));
     DownloadAdvComboBox_->setGeometry(110, 35, 230, 24);
     DownloadAdvComboBox_->setMaxVisibleItems(20);
-    connect(DownloadAdvComboBox_, &QComboBox::currentIndexChanged, this,
-            &T_mainForm::DownloadAdvComboBoxChange);
-    connect(DownloadAdvComboBox_, &QComboBox::activated, this,
-            &T_mainForm::DownloadAdvComboBoxClick);
+    on(DownloadAdvComboBox_, &QComboBox::currentIndexChanged,
+       &T_mainForm::DownloadAdvComboBoxChange);
+    on(DownloadAdvComboBox_, &QComboBox::activated, &T_mainForm::DownloadAdvComboBoxClick);
 
     SaveAsHTMLabel_ = makeLabel(SecondAdvPanel_, QStringLiteral("SaveAsHTMLabel"),
                                 QStringLiteral("Save As:"), QRect(8, 64, 100, 22));
@@ -150,7 +154,7 @@ void T_mainForm::buildSecondPanel() {
     AviAdvComboBox_->setGeometry(110, 63, 230, 24);
     add_save_as_formats(*AviAdvComboBox_);
     AviAdvComboBox_->setCurrentIndex(0);
-    connect(AviAdvComboBox_, &QComboBox::activated, this, &T_mainForm::AviAdvComboBoxClick);
+    on(AviAdvComboBox_, &QComboBox::activated, &T_mainForm::AviAdvComboBoxClick);
 
     HQCheckBox_ =
         new QCheckBox(QStringLiteral("Download in high ( or HD ) quality  "), SecondAdvPanel_);
@@ -196,7 +200,7 @@ void T_mainForm::buildBottomPanel() {
         *command.button = addCommandButton(
             BottomAdvPanel_, QString::fromLatin1(command.name), QString::fromLatin1(command.text),
             QString::fromLatin1(command.toolTip), QRect(left, 6, 88, 30));
-        connect(*command.button, &QToolButton::clicked, this, command.handler);
+        on(*command.button, &QToolButton::clicked, command.handler);
         left += 96;
     }
     StopAdvToolButton_->setEnabled(false);
@@ -223,7 +227,7 @@ void T_mainForm::buildBottomPanel() {
     MainListView_->setShowGrid(true);
     MainListView_->setWordWrap(false);
     MainListView_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainListView_, &QTableWidget::itemSelectionChanged, this, &T_mainForm::enable_buttons);
+    on(MainListView_, &QTableWidget::itemSelectionChanged, &T_mainForm::enable_buttons);
     connect(MainListView_, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& position) {
                 PopupMenu_->popup(MainListView_->viewport()->mapToGlobal(position));
@@ -247,36 +251,33 @@ void T_mainForm::buildRightPanel() {
                                                  QRect(4, y, kRightWidth - 12, 30)));
         y += 38;
     }
-    connect(rightButtons_[0], &QToolButton::clicked, this,
-            [this] { openMakerPage(QStringLiteral("/vidmora/")); });
-    connect(rightButtons_[1], &QToolButton::clicked, this,
-            [this] { openMakerPage(QStringLiteral("/vidmora/update.html")); });
-    connect(rightButtons_[2], &QToolButton::clicked, this, [this] {
-        services_.opener.open_url(QUrl(QStringLiteral("mailto:support@quorvane.com")));
-    });
-    connect(rightButtons_[3], &QToolButton::clicked, this,
-            [this] { openMakerPage(QStringLiteral("/vidmora/faq.html")); });
-    connect(rightButtons_[4], &QToolButton::clicked, this, &T_mainForm::ExitAdvToolButtonClick);
+    on(rightButtons_[0], &QToolButton::clicked,
+       [this] { openMakerPage(QStringLiteral("/vidmora/")); });
+    on(rightButtons_[1], &QToolButton::clicked,
+       [this] { openMakerPage(QStringLiteral("/vidmora/update.html")); });
+    on(rightButtons_[2], &QToolButton::clicked,
+       [this] { openDesktop(QUrl(QStringLiteral("mailto:support@quorvane.com"))); });
+    on(rightButtons_[3], &QToolButton::clicked,
+       [this] { openMakerPage(QStringLiteral("/vidmora/faq.html")); });
+    on(rightButtons_[4], &QToolButton::clicked, &T_mainForm::ExitAdvToolButtonClick);
 }
 
 void T_mainForm::buildPopupMenu() {
     PopupMenu_ = new QMenu(this);
     PopupMenu_->setObjectName(QStringLiteral("PopupMenu"));
-    startItem_ = PopupMenu_->addAction(QStringLiteral("Start Download"), this,
-                                       &T_mainForm::StartAdvToolButtonClick);
-    stopItem_ = PopupMenu_->addAction(QStringLiteral("Stop Download"), this,
-                                      &T_mainForm::StopAdvToolButtonClick);
-    removeItem_ = PopupMenu_->addAction(QStringLiteral("Remove Entry"), this,
-                                        &T_mainForm::RemoveAdvToolButtonClick);
-    playItem_ = PopupMenu_->addAction(QStringLiteral("Play Video"), this,
-                                      &T_mainForm::PlayAdvToolButtonClick);
-    openVideoItem_ =
-        PopupMenu_->addAction(QStringLiteral("Open Video"), this, &T_mainForm::OpenLabelClick);
-    videoInfoItem_ =
-        PopupMenu_->addAction(QStringLiteral("Video Info"), this, &T_mainForm::VideoInfoClick);
+    auto item = [this](const QString& text, void (T_mainForm::*handler)()) {
+        QAction* action = PopupMenu_->addAction(text);
+        on(action, &QAction::triggered, handler);
+        return action;
+    };
+    startItem_ = item(QStringLiteral("Start Download"), &T_mainForm::StartAdvToolButtonClick);
+    stopItem_ = item(QStringLiteral("Stop Download"), &T_mainForm::StopAdvToolButtonClick);
+    removeItem_ = item(QStringLiteral("Remove Entry"), &T_mainForm::RemoveAdvToolButtonClick);
+    playItem_ = item(QStringLiteral("Play Video"), &T_mainForm::PlayAdvToolButtonClick);
+    openVideoItem_ = item(QStringLiteral("Open Video"), &T_mainForm::OpenLabelClick);
+    videoInfoItem_ = item(QStringLiteral("Video Info"), &T_mainForm::VideoInfoClick);
     PopupMenu_->addSeparator();
-    proxyItem_ = PopupMenu_->addAction(QStringLiteral("Proxy settings..."), this,
-                                       &T_mainForm::ProxySettingsClick);
+    proxyItem_ = item(QStringLiteral("Proxy settings..."), &T_mainForm::ProxySettingsClick);
     proxyItem_->setObjectName(QStringLiteral("ProxySettingsAction"));
     // The window's own menu (a right click on the window outside the list) offers the
     // proxy settings too.

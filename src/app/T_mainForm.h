@@ -2,6 +2,8 @@
 
 #include "AppServices.h"
 #include "ListColumn.h"
+#include "MessageQueue.h"
+#include "SlotGuard.h"
 #include "intake/TItem.h"
 
 #include <QString>
@@ -13,17 +15,21 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QToolButton;
+class QUrl;
 
 namespace vidmora {
 
@@ -89,6 +95,8 @@ public:
 
     // Shutting down: asks every run and the grab to stop and waits for their threads.
     void stop_all_runs();
+    // Asks every run and grab to stop without waiting.
+    void request_stop_all();
     void ExitAdvToolButtonClick();
     // Pauses of the close box and of Exit; tests shorten them.
     void set_shutdown_delays(int closeMs, int exitMs);
@@ -100,7 +108,8 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -109,6 +118,9 @@ private:
     void buildBottomPanel();
     void buildRightPanel();
     void buildPopupMenu();
+    void buildShortcuts();
+    // A link dropped or pasted outside the link field: into the field, then Add.
+    void take_link(const QString& text);
     void applyColourScheme();
     QToolButton* addCommandButton(QWidget* panel, const QString& name, const QString& text,
                                   const QString& toolTip, QRect geometry);
@@ -119,8 +131,26 @@ private:
     void AviAdvComboBoxClick();
     void AutoCheckBoxClick();
     void AdvDirectoryEdit1Change();
-    void LinkAdvLUEditEnter();
+    void focusLinkField();
+    // Shows one of the small windows centred on this one.
+    void showCentred(QWidget& window);
+    // Hands `url` to the desktop; says so in a box when the desktop refuses it.
+    void openDesktop(const QUrl& url);
+    // The path of entry i's file, or empty (after a box saying so) when it is gone.
+    QString existing_file_of(int i);
     void openMakerPage(const QString& path);
+    // Connects `signal` to `handler` (a member function or a callable) under the guard
+    // that keeps every error inside the slot.
+    template <typename Sender, typename Signal, typename Handler>
+    void on(Sender* sender, Signal signal, Handler handler) {
+        connect(sender, signal, this, guarded(*messages_, [this, handler] {
+                    if constexpr (std::is_member_function_pointer_v<Handler>) {
+                        (this->*handler)();
+                    } else {
+                        handler();
+                    }
+                }));
+    }
 
     void startGrab(TItem entry);
     void grabFinished(std::uint64_t generation, TItem result);
@@ -133,10 +163,16 @@ private:
     // A run's last event reached its entry: tells the desktop when it ended done or failed.
     void notifyRunEnded(const TItem& item);
     void workerEnded(std::uint32_t key);
+    void grabThreadEnded(std::uint64_t generation);
+    // True when no download runs, or the user chose to stop them.
+    bool may_stop_downloads();
+    void shut_down(int pauseMs, bool thanksPage);
+    void quit_when_runs_ended();
     // How a run that starts now talks to servers: the proxy as the proxy window has it.
     HttpClientSettings client_settings() const;
 
     AppServices services_;
+    std::unique_ptr<MessageQueue> messages_;
     T_proxyForm& proxyForm_;
     T_waitForm& waitForm_;
     T_InfoForm& infoForm_;
@@ -149,7 +185,8 @@ private:
 
     bool grabbing_ = false;
     std::uint64_t grabGeneration_ = 0;
-    std::jthread grabThread_;
+    // Grabs by generation, the given-up ones among them until their threads end.
+    std::map<std::uint64_t, std::jthread> grabThreads_;
     std::map<std::uint32_t, std::jthread> workers_;
     std::shared_ptr<QueuedDownloadSink> sink_;
     DesktopNotifier* notifier_ = nullptr;

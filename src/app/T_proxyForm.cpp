@@ -2,11 +2,15 @@
 
 #include "ProxyPasswordVault.h"
 #include "SettingsStore.h"
+#include "SlotGuard.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 namespace vidmora {
 
@@ -33,6 +37,11 @@ T_proxyForm::T_proxyForm(SettingsStore& settings, ProxyPasswordVault& vault, QWi
 
     server_ = addField(QStringLiteral("ServerAdvLUEdit"), QStringLiteral("Server"), 32);
     port_ = addField(QStringLiteral("PortAdvLUEdit"), QStringLiteral("Port"), 57);
+    // A port is a number from 1 to 65535; nothing else can be typed.
+    port_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("|[1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4]["
+                                          "0-9]{2}|655[0-2][0-9]|6553[0-5]")),
+        port_));
     username_ = addField(QStringLiteral("UsernameAdvLUEdit"), QStringLiteral("Username"), 82);
     password_ = addField(QStringLiteral("PasswordAdvLUEdit"), QStringLiteral("Password"), 107);
     password_->setEchoMode(QLineEdit::Password);
@@ -45,7 +54,13 @@ T_proxyForm::T_proxyForm(SettingsStore& settings, ProxyPasswordVault& vault, QWi
     sessionOnlyNote_->setWordWrap(true);
     sessionOnlyNote_->setGeometry(8, kHeight - 2, kWidth - 16, kNoteHeight);
 
-    connect(proxyCheckBox_, &QCheckBox::clicked, this, &T_proxyForm::ProxyCheckBoxClick);
+    connect(proxyCheckBox_, &QCheckBox::clicked, this, [this] {
+        if (presenter_ != nullptr) {
+            run_guarded(*presenter_, [this] { ProxyCheckBoxClick(); });
+        } else {
+            ProxyCheckBoxClick();
+        }
+    });
     connect(&vault_, &ProxyPasswordVault::stateChanged, this, &T_proxyForm::showVaultState);
     connect(&vault_, &ProxyPasswordVault::loaded, this, [this] {
         if (password_->text().isEmpty()) {
@@ -63,6 +78,14 @@ QLineEdit* T_proxyForm::addField(const QString& name, const QString& caption, in
     edit->setGeometry(80, top, 160, 22);
     label->setBuddy(edit);
     return edit;
+}
+
+void T_proxyForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void T_proxyForm::showVaultState() {

@@ -11,6 +11,7 @@ class QFrame;
 
 namespace vidmora {
 
+class MessagePresenter;
 class ProxyPasswordVault;
 class SettingsStore;
 
@@ -31,6 +32,11 @@ public:
     ProxySettings proxy_settings() const;
 
     QCheckBox* proxyCheckBox() const { return proxyCheckBox_; }
+    // Where the errors of the window's handlers are shown (the main window's queue).
+    void set_presenter(MessagePresenter& presenter) { presenter_ = &presenter; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showVaultState();
@@ -38,6 +44,7 @@ private:
 
     SettingsStore& settings_;
     ProxyPasswordVault& vault_;
+    MessagePresenter* presenter_ = nullptr;
     QFrame* panel_;
     QCheckBox* proxyCheckBox_;
     QLineEdit* server_;

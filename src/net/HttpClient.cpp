@@ -88,6 +88,8 @@ struct HttpClient::Impl {
     void configureOnce() {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // An aborted transfer does not wait for a name lookup still running.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         // Addresses come from web pages: nothing but HTTP and HTTPS, also after a redirect.

@@ -9,12 +9,20 @@
 #include "support/DemoSite.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -311,9 +319,10 @@ private slots:
         QCOMPARE(app.main->items()[0].status, int(kStatusDone));
     }
 
-    void exitStopsRunningWorkers() {
+    void exitAsksAndStopsRunningWorkersBehindTheWindow() {
         GatedRun run;
         AppHarness app({}, run.function());
+        app.main->show();
         add_ready(*app.main, "one");
         add_ready(*app.main, "two");
         for (int row : {0, 1}) {
@@ -322,10 +331,53 @@ private slots:
         }
         QTRY_COMPARE(run.started.load(), 2);
         QSignalSpy quit(app.main.get(), &T_mainForm::quitRequested);
-        app.child<QToolButton>(QStringLiteral("ExitAdvToolButton"))->click();
-        // Both runs were asked to stop and have ended before the program may end.
-        QCOMPARE(app.main->running_workers(), std::size_t(0));
+        auto* exit = app.child<QToolButton>(QStringLiteral("ExitAdvToolButton"));
+
+        // The question's default goes on downloading.
+        exit->click();
+        QCOMPARE(app.presenter.questions,
+                 QStringList{"Vidmora Video Downloader: Downloads are still running. Stop them "
+                             "and exit?"});
+        QVERIFY(app.main->isVisible());
+        QVERIFY(!quit.wait(200));
+        QCOMPARE(app.main->running_workers(), std::size_t(2));
+
+        // Yes: the window goes at once; the program ends once both runs have stopped.
+        app.presenter.answer = true;
+        exit->click();
+        QVERIFY(!app.main->isVisible());
         QVERIFY(quit.wait(2000));
+        QCOMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(run.started.load(), 2);
+    }
+
+    void sinkKeepsOrderWhenADeliveryRunsALoop() {
+        // A delivery that opens a modal box runs the event loop inside it; the deliveries
+        // made in there must not be followed by the older rest of the first batch.
+        QObject receiver;
+        std::map<std::uint32_t, std::vector<std::string>> shown;
+        std::shared_ptr<QueuedDownloadSink> sink;
+        auto progress = [](std::uint32_t key, const std::string& text) {
+            DownloadEvent event;
+            event.key = key;
+            event.progressText = text;
+            return event;
+        };
+        sink = QueuedDownloadSink::create(&receiver, [&](const DownloadEvent& event) {
+            shown[event.key].push_back(*event.progressText);
+            if (event.key == 1 && *event.progressText == "2%") {
+                sink->post(progress(1, "3%"));
+                sink->post(progress(2, "3%"));
+                QEventLoop box;
+                QTimer::singleShot(50, &box, &QEventLoop::quit);
+                box.exec();
+            }
+        });
+        sink->post(progress(1, "2%"));
+        sink->post(progress(2, "2%"));
+        QTRY_COMPARE(shown[2].size(), std::size_t(2));
+        QCOMPARE(shown[1], (std::vector<std::string>{"2%", "3%"}));
+        QCOMPARE(shown[2], (std::vector<std::string>{"2%", "3%"}));
     }
 
     void sinkMergesProgressButKeepsOrder() {
@@ -402,18 +454,104 @@ private slots:
     void playBrowseAndOpenFolder() {
         AppHarness app;
         add_ready(*app.main, "clip");
+        const QString file = app.dir.filePath(QStringLiteral("clip.flv"));
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
         app.main->items()[0].status = kStatusDone;
         app.main->items()[0].filename = "clip.flv";
-        app.main->items()[0].saveto = "/tmp/videos/";
+        app.main->items()[0].saveto = (app.dir.path() + "/").toStdString();
         app.main->enable_buttons();
-        app.child<QToolButton>(QStringLiteral("PlayAdvToolButton"))->click();
-        app.child<QToolButton>(QStringLiteral("OpenAdvToolButton"))->click();
+        auto* play = app.child<QToolButton>(QStringLiteral("PlayAdvToolButton"));
+        auto* browse = app.child<QToolButton>(QStringLiteral("OpenAdvToolButton"));
+        play->click();
+        browse->click();
         app.main->FormActivate();
         app.main->OpenLabelClick();
         QCOMPARE(app.opener.opened,
-                 (QStringList{"file:///tmp/videos/clip.flv",
+                 (QStringList{QUrl::fromLocalFile(file).toString(),
                               QUrl::fromLocalFile(app.main->default_save_folder()).toString()}));
-        QCOMPARE(app.opener.shown, QStringList{"/tmp/videos/clip.flv"});
+        QCOMPARE(app.opener.shown, QStringList{file});
+        QVERIFY(app.presenter.messages.isEmpty());
+
+        // A desktop that opens nothing, and a file that was moved away: each says so.
+        app.opener.refuse = true;
+        play->click();
+        browse->click();
+        QVERIFY(QFile::remove(file));
+        play->click();
+        browse->click();
+        const QString missing = QStringLiteral("Error: The file \"%1\" is not there any more: it "
+                                               "was moved or deleted.")
+                                    .arg(file);
+        QCOMPARE(app.presenter.messages,
+                 (QStringList{
+                     QStringLiteral("Error: The desktop has no program to open \"%1\".").arg(file),
+                     QStringLiteral("Error: The desktop has no program to show the folder of "
+                                    "\"%1\".")
+                         .arg(file),
+                     missing, missing}));
+        QCOMPARE(app.opener.opened.size(), 3);
+    }
+
+    void startMakesAMissingSaveFolder() {
+        GatedRun run;
+        AppHarness app({}, run.function());
+        add_ready(*app.main, "fresh");
+        add_ready(*app.main, "blocked");
+        const QString fresh = app.dir.filePath(QStringLiteral("Documents/videos"));
+        const QString blocker = app.dir.filePath(QStringLiteral("file"));
+        QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+        app.main->items()[0].saveto = fresh.toStdString();
+        app.main->items()[1].saveto = (blocker + "/videos").toStdString();
+        auto* start = app.child<QToolButton>(QStringLiteral("StartAdvToolButton"));
+        app.main->select_row(0);
+        start->click();
+        QVERIFY(QFileInfo(fresh).isDir());
+        QTRY_COMPARE(run.started.load(), 1);
+
+        app.main->select_row(1);
+        start->click();
+        const QString reason =
+            QStringLiteral("Cannot create the save folder \"%1/videos\"").arg(blocker);
+        QCOMPARE(app.presenter.messages, QStringList{"Error: " + reason});
+        QCOMPARE(app.main->items()[1].status, int(kStatusReady));
+        QCOMPARE(cell(app, 1, 2), QStringLiteral("Failed"));
+        QCOMPARE(list(app)->item(1, 2)->toolTip(), reason);
+        QCOMPARE(run.started.load(), 1);
+        run.release();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+    }
+
+    void keysOnTheList() {
+        AppHarness app;
+        app.main->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        for (int i = 0; i < 30; ++i) {
+            add_ready(*app.main, "clip" + std::to_string(i));
+        }
+        // The new row is scrolled into view.
+        QTableWidget* rows = list(app);
+        QVERIFY(rows->viewport()->rect().contains(rows->visualItemRect(rows->item(29, 0))));
+
+        const QString file = app.dir.filePath(QStringLiteral("clip29.flv"));
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        TItem& done = app.main->items()[29];
+        done.status = kStatusDone;
+        done.filename = "clip29.flv";
+        done.saveto = app.dir.path().toStdString();
+        app.main->enable_buttons();
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Return);
+        QCOMPARE(app.opener.opened, QStringList{QUrl::fromLocalFile(file).toString()});
+        QTest::keyClick(rows, Qt::Key_Delete);
+        QCOMPARE(app.main->items().size(), std::size_t(29));
+        QCOMPARE(rows->rowCount(), 29);
+
+        // Escape closes the Info window.
+        app.main->select_row(0);
+        app.main->VideoInfoClick();
+        QVERIFY(QTest::qWaitForWindowActive(app.info.get()));
+        QTest::keyClick(app.info.get(), Qt::Key_Escape);
+        QVERIFY(!app.info->isVisible());
     }
 
     void refusalsGoThroughThePresenter_data() {
@@ -511,6 +649,201 @@ private slots:
         QVERIFY(QString::fromStdString(run.url).endsWith(QStringLiteral("/720.mp4")));
         QCOMPARE(run.url, run.url_hq);
         QCOMPARE(run.size, run.size_hq);
+    }
+
+    void firstPasteGrabsAndTheFocusComesBack() {
+        AppHarness app(core_grab_function());
+        app.main->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
+        // As a new user does: click into the field, paste, Enter.
+        QTest::mouseClick(field, Qt::LeftButton);
+        const QString link = QString::fromStdString(site->pageUrl("json-basic"));
+        QGuiApplication::clipboard()->setText(link);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), link);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        QVERIFY(app.presenter.messages.isEmpty());
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), link);
+
+        // A failed grab also gives the focus back to the field (not to a check box).
+        field->setText(QString::fromStdString(site->pageUrl("no-title")));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QTRY_COMPARE(app.presenter.messages.size(), 1);
+        QTRY_VERIFY(field->hasFocus());
+    }
+
+    void failedGrabMessagesComeInOrderAfterTheWaitWindow() {
+        AppHarness app(core_grab_function());
+        app.main->show();
+        // Each box runs a loop of its own while the user reads it, as a modal box does.
+        int open = 0;
+        int deepest = 0;
+        QList<bool> waitShown;
+        app.presenter.whileOpen = [&] {
+            deepest = std::max(deepest, ++open);
+            waitShown << app.wait->isVisible();
+            QEventLoop reading;
+            QTimer::singleShot(100, &reading, &QEventLoop::quit);
+            reading.exec();
+            --open;
+        };
+        app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+            ->setText(QString::fromStdString(site->httpBase()) +
+                      "/vidmora.com/view_video.php?viewkey=missing-page");
+        app.main->AddAdvToolButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        // The cause first, the grabber's summary last, each read before the next opens.
+        QTRY_COMPARE(app.presenter.messages.size(), 3);
+        QCOMPARE(app.presenter.messages,
+                 (QStringList{"Error: HTTP/1.1 404 Not Found\r\nError22",
+                              "Error: No address to request\r\nError3",
+                              "Error: Server Error. Too many video views from your IP"}));
+        QCOMPARE(deepest, 1);
+        QCOMPARE(waitShown, (QList<bool>{false, false, false}));
+        QVERIFY(app.main->items().empty());
+    }
+
+    void duringAGrabOnlyAddAndRemoveWait() {
+        // A site that answers every request after a long delay: the grab takes its time.
+        vidmora::test::DemoSite slowSite({.delayMs = 5000});
+        GatedRun run;
+        AppHarness app(core_grab_function(), run.function());
+        app.wait->set_stop_grace(50);
+        add_ready(*app.main, "ready");
+        add_ready(*app.main, "done");
+        const QString file = app.dir.filePath(QStringLiteral("done.flv"));
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        app.main->items()[1].status = kStatusDone;
+        app.main->items()[1].filename = "done.flv";
+        app.main->items()[1].saveto = app.dir.path().toStdString();
+        app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+            ->setText(QString::fromStdString(slowSite.pageUrl("json-basic")));
+        app.main->AddAdvToolButtonClick();
+        QVERIFY(app.main->grabbing());
+        QVERIFY(!app.child<QToolButton>(QStringLiteral("AddAdvToolButton"))->isEnabled());
+        QVERIFY(!app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))->isEnabled());
+
+        app.main->select_row(1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Play Open"));
+        app.child<QToolButton>(QStringLiteral("PlayAdvToolButton"))->click();
+        QCOMPARE(app.opener.opened, QStringList{QUrl::fromLocalFile(file).toString()});
+        app.main->select_row(0);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Start"));
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(run.started.load(), 1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Stop"));
+        app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QVERIFY(app.main->grabbing());
+
+        // Giving the grab up leaves the rows as they were; the next Add starts at once.
+        app.wait->stopButton()->click();
+        QTRY_VERIFY(!app.main->grabbing());
+        QCOMPARE(app.main->items().size(), std::size_t(2));
+        app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+            ->setText(QString::fromStdString(site->pageUrl("json-basic")));
+        QElapsedTimer clock;
+        clock.start();
+        app.main->AddAdvToolButtonClick();
+        QVERIFY(app.main->grabbing());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(app.main->items().size(), std::size_t(3));
+    }
+
+    void aDroppedOrPastedLinkIsAdded() {
+        AppHarness app(core_grab_function());
+        app.main->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        auto* field = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
+        // A link dropped on the link field (the drop reaches the window).
+        QMimeData data;
+        data.setUrls({QUrl(QString::fromStdString(site->pageUrl("json-basic")))});
+        const QPoint at = field->mapTo(app.main.get(), field->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app.main.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app.main.get(), &drop);
+        QCOMPARE(field->text(), QString::fromStdString(site->pageUrl("json-basic")));
+        QVERIFY(app.main->grabbing());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+
+        // Ctrl+V with the focus on the list.
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(site->pageUrl("json-reverse")));
+        list(app)->setFocus();
+        QTRY_VERIFY(list(app)->hasFocus());
+        QTest::keyClick(list(app), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(app.main->grabbing());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.main->grabbing(), 20000);
+        QCOMPARE(app.main->items().size(), std::size_t(2));
+        QCOMPARE(cell(app, 1, 0), QStringLiteral("Harbour Lights"));
+        QVERIFY(app.presenter.messages.isEmpty());
+    }
+
+    void percentagesNeverGoBackWithinARun() {
+        vidmora::test::DemoSite bigSite({.extraArgs = {"--big-bytes", "48000000"}});
+        TItem page;
+        page.link = bigSite.pageUrl("stream-big");
+        const TItem grabbed = core_grab_function()(page, HttpClientSettings{}, std::stop_token{},
+                                                   [](const std::string&, const std::string&) {});
+        QVERIFY(!grabbed.url.empty());
+        AppHarness app(core_grab_function(), core_download_function());
+        app.main->show();
+        // Meanwhile grabs keep failing, each box with a loop of its own as a modal box
+        // has, in which the runs' reports go on arriving.
+        app.presenter.whileOpen = [] {
+            QEventLoop reading;
+            QTimer::singleShot(30, &reading, &QEventLoop::quit);
+            reading.exec();
+        };
+        QTimer grabs;
+        int attempt = 0;
+        connect(&grabs, &QTimer::timeout, [&] {
+            app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"))
+                ->setText(QString::fromStdString(bigSite.httpBase()) +
+                          "/vidmora.com/view_video.php?viewkey=missing" +
+                          QString::number(attempt++));
+            app.main->AddAdvToolButtonClick();
+        });
+        grabs.start(20);
+        constexpr int kRuns = 8;
+        for (int i = 0; i < kRuns; ++i) {
+            add_ready(*app.main, "big" + std::to_string(i), grabbed.size);
+            app.main->items()[i].url = grabbed.url;
+            app.main->items()[i].saveto = app.dir.path().toStdString();
+        }
+        // Every Progress text each run shows, in the order shown.
+        std::map<std::uint32_t, std::vector<int>> shown;
+        connect(list(app), &QTableWidget::itemChanged, [&](QTableWidgetItem* item) {
+            const QString text = item->text();
+            if (item->column() == 2 && text.endsWith('%')) {
+                shown[app.main->items()[item->row()].thread_id].push_back(text.chopped(1).toInt());
+            }
+        });
+        for (int i = 0; i < kRuns; ++i) {
+            app.main->select_row(i);
+            app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->running_workers(), std::size_t(0), 120000);
+        QCOMPARE(int(shown.size()), kRuns);
+        // The transfer counts up; the finishing stage starts again from "0%" and ends at
+        // "100%".
+        for (const auto& [key, percentages] : shown) {
+            const auto finishing = std::find(percentages.begin() + 1, percentages.end(), 0);
+            QVERIFY2(finishing != percentages.end(), qPrintable(QString::number(key)));
+            QVERIFY2(std::is_sorted(percentages.begin(), finishing),
+                     qPrintable(QStringLiteral("run %1 went back").arg(key)));
+            QVERIFY(std::is_sorted(finishing, percentages.end()));
+            QCOMPARE(percentages.back(), 100);
+        }
     }
 
     void startDownloadsWithTheCoreWorker() {

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,9 +85,11 @@ private slots:
                     ->palette()
                     .color(QPalette::Button) != scheme);
 
+        // The hint is a placeholder, never part of the field's text.
         auto* link = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
-        QCOMPARE(link->text(), QStringLiteral("  Copy web page address (URL) here"));
-        QCOMPARE(link->palette().color(QPalette::Text), QColor(Qt::gray));
+        QCOMPARE(link->text(), QString());
+        QCOMPARE(link->placeholderText(), QStringLiteral("  Copy web page address (URL) here"));
+        QCOMPARE(link->palette().color(QPalette::PlaceholderText), QColor(Qt::gray));
         QCOMPARE(app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->text(),
                  QStringLiteral("Enable autostart downloads"));
         QCOMPARE(app.child<QCheckBox>(QStringLiteral("HQCheckBox"))->text(),
@@ -309,25 +312,48 @@ private slots:
         QCOMPARE(link->text(), taken ? clipboard : QStringLiteral("before"));
     }
 
-    void linkFieldClearsWhenEntered() {
+    void typedLinkIsNeverErased() {
         AppHarness app;
         app.main->show();
         QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
         auto* link = app.child<QLineEdit>(QStringLiteral("LinkAdvLUEdit"));
-        app.child<QTableWidget>(QStringLiteral("MainListView"))->setFocus(Qt::TabFocusReason);
-        QGuiApplication::clipboard()->setText(QStringLiteral("http://www.vidmora.com/x"));
-        app.main->check_clipboard();
+        auto* list = app.child<QTableWidget>(QStringLiteral("MainListView"));
+        // The first click and typing go into an empty field: no hint in front.
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::keyClicks(link, QStringLiteral("http://www.vidmora.com/x"));
         QCOMPARE(link->text(), QStringLiteral("http://www.vidmora.com/x"));
-        link->setFocus(Qt::TabFocusReason);
+        // Leaving the field and coming back (by click or key) keeps what was typed.
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY(link->hasFocus());
-        QCOMPARE(link->text(), QString());
-        QCOMPARE(link->palette().color(QPalette::Text), QColor(Qt::black));
+        link->setFocus(Qt::TabFocusReason);
+        QCOMPARE(link->text(), QStringLiteral("http://www.vidmora.com/x"));
+    }
 
-        // The window getting its focus back does not wipe what is in the field.
-        link->setText(QStringLiteral("http://www.vidmora.com/y"));
-        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-        QCoreApplication::sendEvent(link, &back);
-        QCOMPARE(link->text(), QStringLiteral("http://www.vidmora.com/y"));
+    void unwritableSettingsShowABoxAndGoOn() {
+        // A settings folder that cannot be made: a regular file stands where it should be.
+        QTemporaryDir root;
+        const QString blocker = root.filePath(QStringLiteral("config"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        AppHarness app({}, {}, blocker + QStringLiteral("/vidmora/settings.ini"));
+        app.main->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->click();
+        pick(app.child<QComboBox>(QStringLiteral("AviAdvComboBox")), 3);
+        QCOMPARE(app.presenter.messages.size(), 2);
+        QVERIFY2(app.presenter.messages[0].startsWith(
+                     QStringLiteral("Error: Cannot write the setting \"auto\"")),
+                 qPrintable(app.presenter.messages[0]));
+        QVERIFY(app.presenter.messages[1].contains(QStringLiteral("\"format\"")));
+        // The program goes on: the window still answers.
+        QVERIFY(app.main->isVisible());
+        app.main->FormActivate();
+        app.proxy->proxyCheckBox()->click();
+        QCOMPARE(app.presenter.messages.size(), 3);
+        QVERIFY(app.presenter.messages[2].contains(QStringLiteral("\"proxy\"")));
     }
 
     void webLinksAndShutdown() {
@@ -354,6 +380,15 @@ private slots:
         exiting.child<QToolButton>(QStringLiteral("ExitAdvToolButton"))->click();
         QVERIFY(exitQuit.wait(2000));
         QVERIFY(exiting.opener.opened.isEmpty());
+        QVERIFY(exiting.presenter.questions.isEmpty()); // nothing was downloading
+
+        // A desktop without a program for the web links says so.
+        AppHarness refused;
+        refused.opener.refuse = true;
+        refused.child<QToolButton>(QStringLiteral("HelpAdvToolButton"))->click();
+        QCOMPARE(refused.presenter.messages,
+                 QStringList{"Error: The desktop has no program to open "
+                             "\"https://www.quorvane.com/vidmora/faq.html\"."});
     }
 };
 

@@ -163,9 +163,45 @@ private slots:
         QVERIFY(app.main->actions().contains(item));
         item->trigger();
         QVERIFY(app.proxy->isVisible());
+        // Centred on the main window.
+        QVERIFY((app.proxy->frameGeometry().center() - app.main->frameGeometry().center())
+                    .manhattanLength() <= 2);
         app.proxy->proxyCheckBox()->click();
         app.proxy->proxyCheckBox()->click();
         QCOMPARE(app.main->size(), size);
+        // Escape closes it.
+        QVERIFY(QTest::qWaitForWindowActive(app.proxy.get()));
+        QTest::keyClick(app.proxy.get(), Qt::Key_Escape);
+        QVERIFY(!app.proxy->isVisible());
+    }
+
+    void portTakesOnlyANumberFrom1To65535_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a port") << "3128"
+                                << "3128";
+        QTest::newRow("letters first") << "abc9"
+                                       << "9";
+        QTest::newRow("highest") << "65535"
+                                 << "65535";
+        QTest::newRow("above the highest") << "65536"
+                                           << "6553";
+        QTest::newRow("zero") << "0"
+                              << "";
+        QTest::newRow("leading zero") << "080"
+                                      << "80";
+        QTest::newRow("blank and sign") << " -1"
+                                        << "1";
+    }
+
+    void portTakesOnlyANumberFrom1To65535() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        AppHarness app;
+        app.proxy->proxyCheckBox()->click();
+        auto* port = app.proxy->findChild<QLineEdit*>(QStringLiteral("PortAdvLUEdit"));
+        QTest::keyClicks(port, typed);
+        QCOMPARE(port->text(), kept);
     }
 
     void passwordLivesInTheSecretService() {

@@ -4,9 +4,11 @@
 
 namespace vidmora::test {
 
-AppHarness::AppHarness(GrabFunction grabRun, DownloadFunction downloadRun)
-    : settings(dir.filePath(QStringLiteral("settings.ini"))), grab(std::move(grabRun)),
-      download(std::move(downloadRun)) {
+AppHarness::AppHarness(GrabFunction grabRun, DownloadFunction downloadRun,
+                       const QString& settingsFile)
+    : settingsPath(settingsFile.isEmpty() ? dir.filePath(QStringLiteral("settings.ini"))
+                                          : settingsFile),
+      settings(settingsPath), grab(std::move(grabRun)), download(std::move(downloadRun)) {
     proxy = std::make_unique<T_proxyForm>(settings, vault);
     wait = std::make_unique<T_waitForm>();
     info = std::make_unique<T_InfoForm>();

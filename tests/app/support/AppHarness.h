@@ -19,16 +19,19 @@ namespace vidmora::test {
 // presenter, and no credential store. Grab and download runs are the test's to give.
 class AppHarness {
 public:
-    explicit AppHarness(GrabFunction grab = {}, DownloadFunction download = {});
+    // `settingsFile` replaces the settings file in the temporary folder when given.
+    explicit AppHarness(GrabFunction grab = {}, DownloadFunction download = {},
+                        const QString& settingsFile = {});
     ~AppHarness();
 
-    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+    QString settingsFile() const { return settingsPath; }
     // A fresh main window over the same settings (as at the next program start).
     void recreateMainForm();
     // The named child of the main window, failing the test when missing.
     template <typename T> T* child(const QString& name) const { return main->findChild<T*>(name); }
 
     QTemporaryDir dir;
+    QString settingsPath;
     SettingsStore settings;
     RecordingUrlOpener opener;
     RecordingPresenter presenter;
