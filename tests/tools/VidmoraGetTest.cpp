@@ -3,8 +3,8 @@
 #include "net/HttpClient.h"
 #include "support/DemoSiteSuite.h"
 #include "support/Files.h"
-#include "support/MediaTools.h"
 #include "support/HostileSite.h"
+#include "support/MediaTools.h"
 #include "support/RawHttpServer.h"
 #include "support/TempDir.h"
 
