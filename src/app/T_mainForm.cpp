@@ -297,14 +297,19 @@ void T_mainForm::applyColourScheme() {
     for (QToolButton* button : rightButtons_) {
         apply_panel_colour(button);
     }
-    // The link field, the lists and the Add button keep their own colours.
+    // The link field, the lists and the Add button keep the theme's colours, its text
+    // colours included: the panel's dark text would vanish on a dark theme's fields.
+    const QPalette theme = QApplication::palette();
     for (QWidget* widget :
          std::initializer_list<QWidget*>{LinkAdvLUEdit_, AddAdvToolButton_, DownloadAdvComboBox_,
                                          AviAdvComboBox_, SaveAdvDirectoryEdit_, MainListView_}) {
         QPalette own = widget->palette();
-        own.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-        own.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
-        own.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base,
+                              QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                own.setColor(group, role, theme.color(group, role));
+            }
+        }
         widget->setPalette(own);
     }
 }

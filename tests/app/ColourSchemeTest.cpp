@@ -109,6 +109,19 @@ private slots:
             }
         }
 
+        // The fields and lists keep the theme's own colours: its text on its base.
+        for (const char* name : {"LinkAdvLUEdit", "AddAdvToolButton", "DownloadAdvComboBox",
+                                 "AviAdvComboBox", "MainListView"}) {
+            auto* widget = app.child<QWidget>(QString::fromLatin1(name));
+            QVERIFY2(widget != nullptr, name);
+            const QPalette& colours = widget->palette();
+            QVERIFY2(contrast(colours.color(QPalette::Base), colours.color(QPalette::Text)) >= 4.5,
+                     name);
+            QVERIFY2(contrast(colours.color(QPalette::Button),
+                              colours.color(QPalette::ButtonText)) >= 4.5,
+                     name);
+        }
+
         // What the style actually draws: labels, check boxes, commands that are on
         // (Exit) and off (Start, with an empty list).
         for (const char* name :
