@@ -1,15 +1,10 @@
 #include "SettingsStore.h"
 
-#include <QFileInfo>
-
 #include <stdexcept>
 
 namespace vidmora {
 
 namespace {
-const QString kOrganisation = QStringLiteral("Quorvane");
-const QString kApplication = QStringLiteral("Vidmora Video Downloader");
-
 void check(const QSettings& settings, const QString& name) {
     if (settings.status() != QSettings::NoError) {
         throw std::runtime_error("Cannot write the setting \"" + name.toStdString() + "\" to " +
@@ -26,8 +21,9 @@ std::unique_ptr<QSettings> SettingsStore::open() const {
     if (!iniFile_.isEmpty()) {
         return std::make_unique<QSettings>(iniFile_, QSettings::IniFormat);
     }
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation,
-                                       kApplication);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromLatin1(kOrganisation),
+                                       QString::fromLatin1(kApplication));
 }
 
 void SettingsStore::write_reg_string(const QString& name, const QString& text) {
@@ -58,17 +54,6 @@ void SettingsStore::delete_reg(const QString& name) {
     settings->remove(name);
     settings->sync();
     check(*settings, name);
-}
-
-bool SettingsStore::key_exists() const {
-#ifdef Q_OS_WIN
-    if (iniFile_.isEmpty()) {
-        QSettings parent(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + kOrganisation,
-                         QSettings::NativeFormat);
-        return parent.childGroups().contains(kApplication);
-    }
-#endif
-    return QFileInfo::exists(open()->fileName());
 }
 
 bool SettingsStore::contains(const QString& name) const {

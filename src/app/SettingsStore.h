@@ -33,6 +33,11 @@ public:
 private:
     std::unique_ptr<QSettings> open() const;
 
+    // Where the settings of the program live, under the user's own part of the system's
+    // settings store.
+    static constexpr const char* kOrganisation = "Quorvane";
+    static constexpr const char* kApplication = "Vidmora Video Downloader";
+
     QString iniFile_;
 };
 

@@ -1,0 +1,12 @@
+#include "SettingsStore.h"
+
+#include <QFileInfo>
+
+namespace vidmora {
+
+// Here the settings are a file: it exists once anything was written.
+bool SettingsStore::key_exists() const {
+    return QFileInfo::exists(open()->fileName());
+}
+
+} // namespace vidmora
