@@ -118,8 +118,15 @@ protected:
 };
 
 TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {}, {"--format", "11", "x"}, {"--save-to"}, {"--bogus", "x"}, {"a", "b"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--format", "11", "x"},
+                                               {"--save-to"},
+                                               {"--bogus", "x"},
+                                               {"a", "b"},
+                                               {"--stall-timeout", "0", "x"},
+                                               {"--stall-timeout", "3601", "x"},
+                                               {"--stall-timeout", "1.5", "x"}}) {
         GetProcess get(logs.path(), arguments);
         EXPECT_EQ(get.wait(), 2);
         EXPECT_NE(get.err().find("Usage: vidmora-get"), std::string::npos) << get.err();
@@ -246,6 +253,16 @@ TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
     EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
     EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
+// A server that stops sending ends the download with a failure once the stall limit has
+// passed, not with a progress bar that stands still for ever.
+TEST_F(VidmoraGetTest, AStallEndsWithTheTimeout) {
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stall-timeout", "1",
+                                 site->pageUrl("stream-stall")});
+    EXPECT_EQ(get.wait(60s), 1);
+    EXPECT_NE(get.err().find("no data received for 1 s"), std::string::npos) << get.err();
+    EXPECT_EQ(get.out(), "");
 }
 
 TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
