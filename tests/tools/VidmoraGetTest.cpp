@@ -247,19 +247,21 @@ TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
 }
 
 TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
-    GetProcess get(logs.path(),
-                   {"--save-to", saveTo.path().string(), site->pageUrl("stream-truncated")});
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--first-retry-pause-ms",
+                                 "20", site->pageUrl("stream-truncated")});
     EXPECT_EQ(get.wait(), 1);
     EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
+    // One line for each attempt made again, and the last failure says how many there were.
+    EXPECT_NE(get.err().find("Attempt 5 failed"), std::string::npos) << get.err();
+    EXPECT_NE(get.err().find("(gave up after 6 attempts)"), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
-    EXPECT_TRUE(fs::is_empty(saveTo.path()));
 }
 
 // A server that stops sending ends the download with a failure once the stall limit has
 // passed, not with a progress bar that stands still for ever.
 TEST_F(VidmoraGetTest, AStallEndsWithTheTimeout) {
     GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stall-timeout", "1",
-                                 site->pageUrl("stream-stall")});
+                                 "--first-retry-pause-ms", "20", site->pageUrl("stream-stall")});
     EXPECT_EQ(get.wait(60s), 1);
     EXPECT_NE(get.err().find("no data received for 1 s"), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");

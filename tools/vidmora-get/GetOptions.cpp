@@ -83,6 +83,9 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
             options.client.caFile = value();
         } else if (argument == "--stall-timeout") {
             options.client.stallTimeout = ParseStallTimeout(value());
+        } else if (argument == "--first-retry-pause-ms") {
+            options.retry.firstPause = std::chrono::milliseconds(std::stoi(value()));
+            options.retry.longestPause = options.retry.firstPause * 8;
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {

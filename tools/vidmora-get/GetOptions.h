@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/RetryPolicy.h"
 #include "net/HttpClientSettings.h"
 
 #include <filesystem>
@@ -19,6 +20,8 @@ struct GetOptions {
     // Hidden, for tests and diagnosis: download this stream address directly, without
     // link intake or page grab; `link` then only names the file.
     std::string streamUrl;
+    // Hidden, for tests: --first-retry-pause-ms N shortens the pauses between attempts.
+    RetryPolicy retry;
     bool help = false;
 };
 
