@@ -12,6 +12,8 @@ struct PartialFile {
     std::int64_t held = 0;
     std::int64_t total = -1;
     std::string validator;
+    // The last answer showed that the server serves ranges (Accept-Ranges: bytes, or a 206).
+    bool acceptsRanges = false;
 };
 
 } // namespace vidmora

@@ -106,6 +106,8 @@ bool ResumingTransfer::attempt(const Events& events) {
         base = partial_.held;
         partial_.total = answer.total;
         partial_.validator = validatorOf(client);
+        partial_.acceptsRanges =
+            client.lastStatus() == 206 || client.responseHeader("Accept-Ranges") == "bytes";
         if (events.begin) {
             events.begin(partial_);
         }

@@ -2,6 +2,7 @@
 
 #include "download/DownloadReferer.h"
 #include "download/FinishingStage.h"
+#include "download/ParallelTransfer.h"
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 constexpr const char* kFailedText = "Failed";
 constexpr const char* kRetryingText = "Retrying";
+// Below this size a second connection gains less than it costs to open.
+constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
+
+// Thrown from the first answer when the rest of the file goes over several connections.
+struct GoParallel {};
 
 } // namespace
 
@@ -157,17 +163,29 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
     ResumingTransfer transfer(item_.url, *file, kept.value_or(PartialFile{}), retry_, stop);
     ResumingTransfer::Events events;
     events.configure = [&](HttpClient& client) { configure(client, stop); };
-    events.begin = [this](const PartialFile& partial) { on_stream_begin(partial); };
     events.progress = [this](std::int64_t held) { on_work(held - offset_); };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    events.begin = [this](const PartialFile& partial) {
+        on_stream_begin(partial);
+        if (connections_ > 1 && partial.acceptsRanges && partial.total >= kParallelFrom &&
+            partial.total - partial.held >= kParallelFrom / 2) {
+            throw GoParallel{};
+        }
+    };
     try {
-        transfer.run(events);
+        try {
+            transfer.run(events);
+        } catch (const GoParallel&) {
+            receiveInParallel(*file, transfer.partial(), stop);
+        }
         file->close();
     } catch (const HttpError&) {
         // What arrived stays for the next run to continue, after a stop or a failed transfer
         // alike; an empty file is no use to anyone.
-        if (transfer.partial().held == 0) {
+        std::fflush(file->file());
+        std::error_code error;
+        if (std::filesystem::file_size(file->path(), error) == 0 || error) {
             file->remove();
         }
         throw;
@@ -177,7 +195,28 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         throw;
     }
     if (observer_) {
-        observer_(transfer.partial().held, progress_.totalSize(), true);
+        const std::int64_t total = progress_.totalSize();
+        observer_(total > 0 ? total : transfer.partial().held, total, true);
+    }
+}
+
+void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& partial,
+                                        std::stop_token stop) {
+    ParallelTransfer parallel(item_.url, file.path(), partial, connections_, retry_, stop);
+    ParallelTransfer::Events events;
+    events.configure = [&](HttpClient& client) { configure(client, stop); };
+    events.progress = [this](std::int64_t held) { on_work(held - offset_); };
+    events.retrying = [this](int attempt, const std::string& reason,
+                             std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    try {
+        parallel.run(events);
+    } catch (...) {
+        // The next run continues from the end of the bytes in place; the ranges beyond a gap
+        // are fetched again.
+        std::error_code ignored;
+        std::filesystem::resize_file(file.path(),
+                                     static_cast<std::uintmax_t>(parallel.contiguous()), ignored);
+        throw;
     }
 }
 

@@ -56,6 +56,9 @@ public:
     void setConverter(std::filesystem::path converter) { converter_ = std::move(converter); }
     void setTransferObserver(TransferObserver observer) { observer_ = std::move(observer); }
     void setRetryPolicy(RetryPolicy policy) { retry_ = policy; }
+    // How many connections a large file of a server that serves ranges is fetched over
+    // (1: a single stream).
+    void setConnections(int connections) { connections_ = connections; }
 
     // Runs Execute on the worker's own thread.
     void start();
@@ -87,6 +90,9 @@ private:
     void receiveStream(std::stop_token stop, std::optional<PartialFile> kept);
     void fetchPlaylist(std::FILE* file, std::stop_token stop);
     void on_stream_begin(const PartialFile& partial);
+    // Fetches the rest of a file over several connections; a failure cuts the file to the
+    // bytes in place from its start.
+    void receiveInParallel(TempFile& file, const PartialFile& partial, std::stop_token stop);
     void on_retry(int attempt, const std::string& reason, std::chrono::milliseconds pause);
     void configure(HttpClient& client, std::stop_token stop);
     void endDone();
@@ -100,6 +106,7 @@ private:
     std::optional<std::filesystem::path> converter_;
     TransferObserver observer_;
     RetryPolicy retry_;
+    int connections_ = 4;
     DownloadProgress progress_;
     std::int64_t received_ = 0;
     std::int64_t offset_ = 0;  // bytes held before the transfer in flight began

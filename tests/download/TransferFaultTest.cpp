@@ -234,5 +234,56 @@ TEST_F(TransferFaultTest, StartAfterStopContinuesTheKeptFile) {
     EXPECT_LE(sent.sent, kSize + 512 * 1024) << "the second run did not start over";
 }
 
+// A large file of a server that serves ranges comes over several connections, each range
+// written at its place; a range whose connection breaks is fetched on from where it broke.
+TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    const Run result = download(
+        entry(faultyUrl("bytes=" + std::to_string(kSize) + "&break-after=3000000"), kSize));
+    ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+    const Ledger sent = ledger();
+    const auto closedRanges =
+        std::count_if(sent.ranges.begin(), sent.ranges.end(), [](const std::string& range) {
+            return range.starts_with("bytes=") && !range.ends_with("-");
+        });
+    EXPECT_GE(closedRanges, 4);
+    EXPECT_LE(sent.sent, kSize + kSize / 10);
+}
+
+// Stop ends every connection at once and keeps the bytes in place from the start of the
+// file; the next run continues from there and ends with the exact bytes.
+TEST_F(TransferFaultTest, StopWhileSeveralConnectionsRun) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    TItem item = entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=1000000"), kSize);
+    test::EventRecorder sink;
+    {
+        TDownloadThread worker(item, sink);
+        worker.start();
+        ASSERT_TRUE(
+            sink.waitFor([](const DownloadEvent& e) { return e.progressText == "10%"; }, 20s));
+        const auto stopped = Clock::now();
+        worker.stop();
+        worker.join();
+        EXPECT_LT(Clock::now() - stopped, 2s);
+    }
+    const std::vector<DownloadEvent> events = sink.events();
+    for (const DownloadEvent& event : events) {
+        ApplyDownloadEvent(item, event);
+    }
+    EXPECT_EQ(item.status, kStatusReady);
+    ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
+    const auto kept = fs::file_size(dir / item.filenamet);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, kSize);
+    EXPECT_TRUE(ReadFile(dir / item.filenamet) == FaultyFileBytes(kept, 0));
+
+    item.thread_id = ++lastKey;
+    item.url = site->httpBase() + "/fault/" + name_ + "?bytes=" + std::to_string(kSize);
+    const Run second = download(item);
+    ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+}
+
 } // namespace
 } // namespace vidmora

@@ -16,7 +16,9 @@ struct GetOptions {
     std::filesystem::path saveTo; // empty: the documents folder
     int format = 0;               // the Save As index, 0 to 10
     bool hq = false;              // download the high-quality stream when the page has one
-    HttpClientSettings client;    // direct, with the extra trust anchors of --ca-file
+    HttpClientSettings client;
+    int connections = 4; // --connections N: for one large file, 1 to 16    // direct, with the
+                         // extra trust anchors of --ca-file
     // Hidden, for tests and diagnosis: download this stream address directly, without
     // link intake or page grab; `link` then only names the file.
     std::string streamUrl;

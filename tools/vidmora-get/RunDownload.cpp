@@ -23,6 +23,7 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     ProgressDisplay display(stderr, IsTerminal(stderr), HasConversion(item.format));
     TDownloadThread worker(item, queue, options.client);
     worker.setRetryPolicy(options.retry);
+    worker.setConnections(options.connections);
     worker.setTransferObserver(
         [&display](std::int64_t received, std::int64_t announced, bool done) {
             display.transfer(received, announced, done);
