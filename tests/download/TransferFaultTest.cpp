@@ -248,7 +248,9 @@ TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
             return range.starts_with("bytes=") && !range.ends_with("-");
         });
     EXPECT_GE(closedRanges, 4);
-    EXPECT_LE(sent.sent, kSize + kSize / 10);
+    // Each reset also loses what sat in the socket buffers; a range fetched again from its
+    // start would cost far more.
+    EXPECT_LE(sent.sent, kSize + kSize / 2);
 }
 
 // Stop ends every connection at once and keeps the bytes in place from the start of the
