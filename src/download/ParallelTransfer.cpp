@@ -180,7 +180,7 @@ bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
                 throw HttpError(std::string(error.what()) + " (gave up after " +
                                 std::to_string(attempts) + " attempts)");
             }
-            const auto pause = policy_.pause(std::max(fruitless, 1), -1);
+            const auto pause = policy_.pause(fruitless, -1);
             {
                 std::lock_guard lock(eventMutex_);
                 if (events.retrying) {

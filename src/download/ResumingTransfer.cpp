@@ -70,8 +70,8 @@ void ResumingTransfer::run(const Events& events) {
         if (fruitless >= policy_.fruitlessAttempts) {
             throw HttpError(reason + " (gave up after " + std::to_string(attempts) + " attempts)");
         }
-        const auto pause = atOnce ? std::chrono::milliseconds(0)
-                                  : policy_.pause(std::max(fruitless, 1), retryAfter);
+        const auto pause =
+            atOnce ? std::chrono::milliseconds(0) : policy_.pause(fruitless, retryAfter);
         if (events.retrying) {
             events.retrying(attempts, reason, pause);
         }

@@ -11,6 +11,9 @@ std::chrono::milliseconds RetryPolicy::pause(int failuresInRow, int retryAfterSe
         return std::min<std::chrono::milliseconds>(std::chrono::seconds(retryAfterSeconds),
                                                    longestServerPause);
     }
+    if (failuresInRow <= 0) {
+        return firstPause / 10;
+    }
     auto base = firstPause;
     for (int i = 1; i < failuresInRow && base < longestPause; ++i) {
         base *= 2;

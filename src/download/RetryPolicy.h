@@ -17,9 +17,11 @@ struct RetryPolicy {
     // The run gives up after this many attempts in a row that brought no new byte.
     int fruitlessAttempts = 5;
 
-    // The pause before the next attempt after `failuresInRow` (1, 2, ...) fruitless attempts,
+    // The pause before the next attempt after `failuresInRow` (0, 1, 2, ...) fruitless attempts,
     // with up to a quarter of jitter so that many clients do not come back at once; a
-    // server's `retryAfterSeconds` (-1: none) replaces it.
+    // server's `retryAfterSeconds` (-1: none) replaces it. An attempt that brought new bytes
+    // (no fruitless one in a row) is followed after a tenth of the first pause: the server
+    // works, only the connection broke.
     std::chrono::milliseconds pause(int failuresInRow, int retryAfterSeconds) const;
 };
 

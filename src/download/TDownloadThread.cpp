@@ -8,6 +8,7 @@
 #include "download/hls/HlsDownloader.h"
 #include "net/ConfigureHttpClient.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -23,7 +24,12 @@ constexpr const char* kRetryingText = "Retrying";
 // Below this size a second connection gains less than it costs to open.
 constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
 
-// Thrown from the first answer when the rest of the file goes over several connections.
+// How long a single connection runs before its speed is judged, and the speed below which
+// more connections are opened.
+constexpr auto kTrialTime = std::chrono::milliseconds(250);
+constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
+
+// Thrown from a slow stream when the rest of the file goes over several connections.
 struct GoParallel {};
 
 } // namespace
@@ -163,13 +169,25 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
     ResumingTransfer transfer(item_.url, *file, kept.value_or(PartialFile{}), retry_, stop);
     ResumingTransfer::Events events;
     events.configure = [&](HttpClient& client) { configure(client, stop); };
-    events.progress = [this](std::int64_t held) { on_work(held - offset_); };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
-    events.begin = [this](const PartialFile& partial) {
+    // A connection that is slow once it has run a while (a server that limits each one) gets
+    // company: the rest of the file goes over several. A fast one is left alone, as more
+    // connections would only share the same pipe.
+    PartialFile answered;
+    auto began = std::chrono::steady_clock::now();
+    events.begin = [&](const PartialFile& partial) {
         on_stream_begin(partial);
-        if (connections_ > 1 && partial.acceptsRanges && partial.total >= kParallelFrom &&
-            partial.total - partial.held >= kParallelFrom / 2) {
+        answered = partial;
+        began = std::chrono::steady_clock::now();
+    };
+    events.progress = [&](std::int64_t held) {
+        on_work(held - offset_);
+        const auto elapsed = std::chrono::steady_clock::now() - began;
+        if (connections_ > 1 && answered.acceptsRanges && answered.total >= kParallelFrom &&
+            answered.total - held >= kParallelFrom / 2 && elapsed >= kTrialTime &&
+            static_cast<double>(held - offset_) <
+                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
             throw GoParallel{};
         }
     };
@@ -177,6 +195,11 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         try {
             transfer.run(events);
         } catch (const GoParallel&) {
+            // The ranges are written beside the stream's buffer: it must be in the file first.
+            if (std::fflush(file->file()) != 0) {
+                throw std::system_error(std::error_code(errno, std::generic_category()),
+                                        "Cannot write " + file->path().string());
+            }
             receiveInParallel(*file, transfer.partial(), stop);
         }
         file->close();

@@ -56,6 +56,7 @@ TEST(RetryPolicy, PausesGrowToTheLimitAndHonourTheServer) {
         EXPECT_GE(pause, base) << failures;
         EXPECT_LE(pause, base + base / 4) << failures;
     }
+    EXPECT_EQ(policy.pause(0, -1), std::chrono::milliseconds(100));
     EXPECT_EQ(policy.pause(1, 7), std::chrono::seconds(7));
     EXPECT_EQ(policy.pause(1, 3600), std::chrono::seconds(60));
     EXPECT_EQ(RetryAfterSeconds("12"), 12);

@@ -234,12 +234,13 @@ TEST_F(TransferFaultTest, StartAfterStopContinuesTheKeptFile) {
     EXPECT_LE(sent.sent, kSize + 512 * 1024) << "the second run did not start over";
 }
 
-// A large file of a server that serves ranges comes over several connections, each range
-// written at its place; a range whose connection breaks is fetched on from where it broke.
+// A large file of a server that serves ranges and limits each connection comes over several
+// connections, each range written at its place; a range whose connection breaks is fetched on from
+// where it broke.
 TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
     constexpr std::size_t kSize = 16 * 1024 * 1024;
-    const Run result = download(
-        entry(faultyUrl("bytes=" + std::to_string(kSize) + "&break-after=3000000"), kSize));
+    const Run result = download(entry(
+        faultyUrl("bytes=" + std::to_string(kSize) + "&break-after=3000000&rate=4000000"), kSize));
     ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
     EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
     const Ledger sent = ledger();
