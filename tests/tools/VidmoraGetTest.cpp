@@ -126,7 +126,9 @@ TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
                                                {"a", "b"},
                                                {"--stall-timeout", "0", "x"},
                                                {"--stall-timeout", "3601", "x"},
-                                               {"--stall-timeout", "1.5", "x"}}) {
+                                               {"--stall-timeout", "1.5", "x"},
+                                               {"--connections", "0", "x"},
+                                               {"--connections", "17", "x"}}) {
         GetProcess get(logs.path(), arguments);
         EXPECT_EQ(get.wait(), 2);
         EXPECT_NE(get.err().find("Usage: vidmora-get"), std::string::npos) << get.err();
