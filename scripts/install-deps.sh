@@ -18,8 +18,8 @@ packages=(
   ffmpeg
   # secret service and proxy used by the tests
   gnome-keyring dbus dbus-x11 libsecret-tools tinyproxy
-  # the reference client of the download benchmark
-  curl
+  # the reference clients of the download benchmarks
+  curl aria2
   # checking the installed launcher entry and metadata
   desktop-file-utils appstream
   # running the window without a desktop (demo, screenshots)

@@ -10,8 +10,8 @@ namespace vidmora {
 namespace {
 
 bool progress_only(const DownloadEvent& event) {
-    return !event.status && !event.filename && !event.filenamet && !event.error && !event.message &&
-           !event.enableButtons && !event.finished;
+    return !event.status && !event.filename && !event.filenamet && !event.partial && !event.error &&
+           !event.message && !event.enableButtons && !event.finished;
 }
 
 // Folds `later` into `earlier` when both only carry row texts of the same run.

@@ -19,6 +19,10 @@ DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
     if (event.filenamet) {
         entry.filenamet = *event.filenamet;
     }
+    if (event.partial) {
+        entry.partialTotal = event.partial->first;
+        entry.partialValidator = event.partial->second;
+    }
     if (event.error) {
         entry.error = *event.error;
         row.errorChanged = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vidmora {
 
@@ -15,6 +16,9 @@ struct DownloadEvent {
     std::optional<std::string> progressText; // the row's Progress column
     std::optional<std::string> filename;
     std::optional<std::string> filenamet;
+    // The full size and validator of `filenamet` as the server gave them (partialTotal,
+    // partialValidator of the entry).
+    std::optional<std::pair<std::int64_t, std::string>> partial;
     std::optional<std::string> error;   // the entry's last failure ("" clears it)
     std::optional<std::string> message; // a message box to show (caption "Error")
     // Speed and time left while the body arrives, shown beside the row's title ("" clears

@@ -2,13 +2,17 @@
 
 #include "download/DownloadReferer.h"
 #include "download/FinishingStage.h"
-#include "download/TempFile.h"
+#include "download/ParallelTransfer.h"
+#include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
 #include "net/ConfigureHttpClient.h"
 #include "text/ShowableText.h"
 
+#include <cerrno>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace vidmora {
@@ -17,6 +21,17 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 constexpr const char* kFailedText = "Failed";
+constexpr const char* kRetryingText = "Retrying";
+// Below this size a second connection gains less than it costs to open.
+constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
+
+// How long a single connection runs before its speed is judged, and the speed below which
+// more connections are opened.
+constexpr auto kTrialTime = std::chrono::milliseconds(250);
+constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
+
+// Thrown from a slow stream when the rest of the file goes over several connections.
+struct GoParallel {};
 
 } // namespace
 
@@ -47,20 +62,24 @@ void TDownloadThread::Execute(std::stop_token stop) {
     LowerCurrentThreadPriority();
     item_.status = kStatusDownloading;
     item_.error.clear();
-    progress_ = DownloadProgress(item_.size);
     received_ = 0;
-    // A new run starts from "0%" whatever the last one left in the row ("Failed" too).
+    offset_ = 0;
+    const std::optional<PartialFile> kept = keptPart();
+    // A new run starts from "0%", or from the share of the file an earlier run left, whatever
+    // the last run left in the row ("Failed" too).
+    shownPercent_ = kept && kept->total > 0 ? PercentText(kept->held, kept->total) : "0%";
+    progress_ = DownloadProgress(item_.size, shownPercent_);
     DownloadEvent begin;
     begin.status = kStatusDownloading;
     begin.error = "";
-    begin.progressText = "0%";
+    begin.progressText = shownPercent_;
     post(std::move(begin));
 
     try {
         if (item_.size == kSizePlaylist) {
             receive(stop, [&](std::FILE* file) { fetchPlaylist(file, stop); });
         } else {
-            receive(stop, [&](std::FILE* file) { fetchStream(file, stop); });
+            receiveStream(stop, kept);
         }
     } catch (const std::exception& error) {
         // A transfer aborted by the stop ends as stopped; anything else is a failure.
@@ -76,6 +95,7 @@ void TDownloadThread::Execute(std::stop_token stop) {
         endStopped();
         return;
     }
+    shownPercent_ = "0%"; // the finishing stage counts from 0 again
     if (auto text = progress_.show("0%")) {
         DownloadEvent event;
         event.progressText = std::move(text);
@@ -120,10 +140,132 @@ void TDownloadThread::receive(std::stop_token stop, const std::function<void(std
     }
 }
 
-void TDownloadThread::fetchStream(std::FILE* file, std::stop_token stop) {
-    HttpClient client;
-    configure(client, std::move(stop));
-    client.getToFile(item_.url, file);
+std::optional<PartialFile> TDownloadThread::keptPart() const {
+    if (item_.size == kSizePlaylist || item_.filenamet.empty()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    return PartialFile{static_cast<std::int64_t>(size), item_.partialTotal, item_.partialValidator};
+}
+
+void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialFile> kept) {
+    std::optional<TempFile> file;
+    if (kept) {
+        file.emplace(item_.saveto, item_.filenamet);
+    } else {
+        file.emplace(item_.saveto);
+        item_.filenamet = file->name();
+        item_.partialTotal = -1;
+        item_.partialValidator.clear();
+        DownloadEvent named;
+        named.filenamet = item_.filenamet;
+        named.partial = std::make_pair(item_.partialTotal, item_.partialValidator);
+        post(std::move(named));
+    }
+    ResumingTransfer transfer(item_.url, *file, kept.value_or(PartialFile{}), retry_, stop);
+    ResumingTransfer::Events events;
+    events.configure = [&](HttpClient& client) { configure(client, stop); };
+    events.retrying = [this](int attempt, const std::string& reason,
+                             std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    // A connection that is slow once it has run a while (a server that limits each one) gets
+    // company: the rest of the file goes over several. A fast one is left alone, as more
+    // connections would only share the same pipe.
+    PartialFile answered;
+    auto began = std::chrono::steady_clock::now();
+    events.begin = [&](const PartialFile& partial) {
+        on_stream_begin(partial);
+        answered = partial;
+        began = std::chrono::steady_clock::now();
+    };
+    events.progress = [&](std::int64_t held) {
+        on_work(held - offset_);
+        const auto elapsed = std::chrono::steady_clock::now() - began;
+        if (connections_ > 1 && answered.acceptsRanges && answered.total >= kParallelFrom &&
+            answered.total - held >= kParallelFrom / 2 && elapsed >= kTrialTime &&
+            static_cast<double>(held - offset_) <
+                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
+            throw GoParallel{};
+        }
+    };
+    try {
+        try {
+            transfer.run(events);
+        } catch (const GoParallel&) {
+            // The ranges are written beside the stream's buffer: it must be in the file first.
+            if (std::fflush(file->file()) != 0) {
+                throw std::system_error(std::error_code(errno, std::generic_category()),
+                                        "Cannot write " + file->path().string());
+            }
+            receiveInParallel(*file, transfer.partial(), stop);
+        }
+        file->close();
+    } catch (const HttpError&) {
+        // What arrived stays for the next run to continue, after a stop or a failed transfer
+        // alike; an empty file is no use to anyone.
+        std::fflush(file->file());
+        std::error_code error;
+        if (std::filesystem::file_size(file->path(), error) == 0 || error) {
+            file->remove();
+        }
+        throw;
+    } catch (...) {
+        // A file that cannot be written (a full disk) must not hold on to the space.
+        file->remove();
+        throw;
+    }
+    if (observer_) {
+        const std::int64_t total = progress_.totalSize();
+        observer_(total > 0 ? total : transfer.partial().held, total, true);
+    }
+}
+
+void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& partial,
+                                        std::stop_token stop) {
+    ParallelTransfer parallel(item_.url, file.path(), partial, connections_, retry_, stop);
+    ParallelTransfer::Events events;
+    events.configure = [&](HttpClient& client) { configure(client, stop); };
+    events.progress = [this](std::int64_t held) { on_work(held - offset_); };
+    events.retrying = [this](int attempt, const std::string& reason,
+                             std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    try {
+        parallel.run(events);
+    } catch (...) {
+        // The next run continues from the end of the bytes in place; the ranges beyond a gap
+        // are fetched again.
+        std::error_code ignored;
+        std::filesystem::resize_file(file.path(),
+                                     static_cast<std::uintmax_t>(parallel.contiguous()), ignored);
+        throw;
+    }
+}
+
+void TDownloadThread::on_stream_begin(const PartialFile& partial) {
+    offset_ = partial.held;
+    progress_.begin(partial.total);
+    received_ = 0;
+    if (partial.total != item_.partialTotal || partial.validator != item_.partialValidator) {
+        item_.partialTotal = partial.total;
+        item_.partialValidator = partial.validator;
+        DownloadEvent event;
+        event.partial = std::make_pair(partial.total, partial.validator);
+        post(std::move(event));
+    }
+}
+
+void TDownloadThread::on_retry(int attempt, const std::string& reason,
+                               std::chrono::milliseconds pause) {
+    const auto seconds = (pause.count() + 999) / 1000;
+    item_.error = "Attempt " + std::to_string(attempt) + " failed: " + reason +
+                  "; trying again in " + std::to_string(seconds) + " s";
+    DownloadEvent event;
+    event.progressText = kRetryingText;
+    event.error = item_.error;
+    post(std::move(event));
 }
 
 void TDownloadThread::fetchPlaylist(std::FILE* file, std::stop_token stop) {
@@ -140,16 +282,9 @@ void TDownloadThread::configure(HttpClient& client, std::stop_token stop) {
     ConfigureHttpClient(client,
                         client_.forRequest(kUserAgent, DownloadReferer(item_.server, item_.url)));
     client.setStopToken(std::move(stop));
-    client.onWorkBegin = [this](std::int64_t announced) { on_work_begin(announced); };
-    client.onWork = [this](std::int64_t received) { on_work(received); };
     if (!item_.idcookiemanager.empty()) {
         client.addCookies(item_.idcookiemanager);
     }
-}
-
-void TDownloadThread::on_work_begin(std::int64_t announced) {
-    progress_.begin(announced);
-    received_ = 0;
 }
 
 void TDownloadThread::on_work(std::int64_t received) {
@@ -158,12 +293,16 @@ void TDownloadThread::on_work(std::int64_t received) {
         return;
     }
     received_ = received;
+    const std::int64_t held = offset_ + received;
     if (observer_) {
-        observer_(received, progress_.totalSize(), false);
+        observer_(held, progress_.totalSize(), false);
     }
-    DownloadProgress::Texts texts = progress_.work(received);
+    DownloadProgress::Texts texts = progress_.work(held);
     if (texts.empty()) {
         return;
+    }
+    if (texts.progressText) {
+        shownPercent_ = *texts.progressText;
     }
     DownloadEvent event;
     event.progressText = std::move(texts.progressText);
@@ -180,6 +319,9 @@ void TDownloadThread::on_segment(std::int64_t bytes, int segmentsDone, int segme
     if (texts.empty()) {
         return;
     }
+    if (texts.progressText) {
+        shownPercent_ = *texts.progressText;
+    }
     DownloadEvent event;
     event.progressText = std::move(texts.progressText);
     event.sizeText = std::move(texts.sizeText);
@@ -188,8 +330,10 @@ void TDownloadThread::on_segment(std::int64_t bytes, int segmentsDone, int segme
 
 void TDownloadThread::endDone() {
     item_.status = kStatusDone;
+    item_.error.clear();
     DownloadEvent event;
     event.status = kStatusDone;
+    event.error = "";
     event.progressText = "100%";
     event.enableButtons = true;
     event.finished = true;
@@ -198,9 +342,11 @@ void TDownloadThread::endDone() {
 
 void TDownloadThread::endStopped() {
     item_.status = kStatusReady;
+    item_.error.clear();
     DownloadEvent event;
     event.status = kStatusReady;
-    event.progressText = "0%";
+    event.error = "";
+    event.progressText = shownPercent_;
     event.enableButtons = true;
     event.finished = true;
     post(std::move(event));

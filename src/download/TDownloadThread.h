@@ -2,10 +2,14 @@
 
 #include "download/DownloadEvent.h"
 #include "download/DownloadProgress.h"
+#include "download/PartialFile.h"
+#include "download/RetryPolicy.h"
+#include "download/TempFile.h"
 #include "intake/TItem.h"
 #include "net/HttpClient.h"
 #include "net/HttpClientSettings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,9 +28,14 @@ namespace vidmora {
 // run has `finished` set. The worker owns a private copy of the entry and touches no
 // shared list.
 //
-// Outcomes: done (status 4, "100%"); stopped (status 1, "0%"); failed (status 1,
-// "Failed" and the reason in `error`), so that a failed transfer never looks like a
-// download that is still running and Start is offered again.
+// A direct stream survives broken connections: a failed attempt is made again after a pause
+// and continues the bytes already held ("Retrying" in the row, the reason as its error), and
+// a stopped or failed run keeps its temporary file and what the server said about it, so
+// that the next run continues it.
+//
+// Outcomes: done (status 4, "100%"); stopped (status 1, the last percentage stays);
+// failed (status 1, "Failed" and the reason in `error`), so that a failed transfer never
+// looks like a download that is still running and Start is offered again.
 class TDownloadThread {
 public:
     // Told of the bytes of the transfer as they arrive (received, announced or -1) and
@@ -46,6 +55,10 @@ public:
     // The converter the finishing stage runs; by default the one beside the program.
     void setConverter(std::filesystem::path converter) { converter_ = std::move(converter); }
     void setTransferObserver(TransferObserver observer) { observer_ = std::move(observer); }
+    void setRetryPolicy(RetryPolicy policy) { retry_ = policy; }
+    // How many connections a large file of a server that serves ranges is fetched over
+    // (1: a single stream).
+    void setConnections(int connections) { connections_ = connections; }
 
     // Runs Execute on the worker's own thread.
     void start();
@@ -64,15 +77,23 @@ public:
     void Execute(std::stop_token stop);
 
 private:
-    void on_work_begin(std::int64_t announced);
     void on_work(std::int64_t received);
 
     void on_segment(std::int64_t bytes, int segmentsDone, int segmentsTotal);
 
     // Creates the temporary file and lets `fetch` fill it; a failure removes it.
     void receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch);
-    void fetchStream(std::FILE* file, std::stop_token stop);
+    // The part of the stream that an earlier run of this entry left, when its file is there.
+    std::optional<PartialFile> keptPart() const;
+    // Fetches a direct stream into the kept part, or into a new temporary file; a failure
+    // keeps what arrived.
+    void receiveStream(std::stop_token stop, std::optional<PartialFile> kept);
     void fetchPlaylist(std::FILE* file, std::stop_token stop);
+    void on_stream_begin(const PartialFile& partial);
+    // Fetches the rest of a file over several connections; a failure cuts the file to the
+    // bytes in place from its start.
+    void receiveInParallel(TempFile& file, const PartialFile& partial, std::stop_token stop);
+    void on_retry(int attempt, const std::string& reason, std::chrono::milliseconds pause);
     void configure(HttpClient& client, std::stop_token stop);
     void endDone();
     void endStopped();
@@ -84,8 +105,12 @@ private:
     HttpClientSettings client_;
     std::optional<std::filesystem::path> converter_;
     TransferObserver observer_;
+    RetryPolicy retry_;
+    int connections_ = 4;
     DownloadProgress progress_;
     std::int64_t received_ = 0;
+    std::int64_t offset_ = 0;  // bytes held before the transfer in flight began
+    std::string shownPercent_; // the row's last percentage, which a stop leaves
     // Owned here rather than by the thread, so that a stop before start() holds too.
     std::stop_source stop_;
     std::jthread thread_;

@@ -27,6 +27,26 @@ TempFile::TempFile(const std::filesystem::path& folder, const NameSource& nextNa
     throw std::system_error(error, "Cannot create " + path_.string());
 }
 
+TempFile::TempFile(const std::filesystem::path& folder, const std::string& name)
+    : path_(folder / name), name_(name) {
+    std::error_code error;
+    file_ = OpenFileToAppend(path_, false, error);
+    if (file_ == nullptr) {
+        throw std::system_error(error, "Cannot open " + path_.string());
+    }
+}
+
+void TempFile::restart() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+    std::error_code error;
+    file_ = OpenFileToAppend(path_, true, error);
+    if (file_ == nullptr) {
+        throw std::system_error(error, "Cannot empty " + path_.string());
+    }
+}
+
 TempFile::~TempFile() {
     if (file_ != nullptr) {
         std::fclose(file_);

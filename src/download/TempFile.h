@@ -14,6 +14,10 @@ namespace vidmora {
 // (std::errc::file_exists when the name is taken) when the file cannot be created.
 std::FILE* OpenNewFile(const std::filesystem::path& path, std::error_code& error);
 
+// Opens the existing file `path` for writing at its end, emptied first when `empty` is set;
+// other processes may read it meanwhile. Returns nullptr and sets `error` when it cannot.
+std::FILE* OpenFileToAppend(const std::filesystem::path& path, bool empty, std::error_code& error);
+
 // The temporary name of a download: eight random lower-case letters and ".flv".
 std::string NewTempFileName();
 
@@ -28,6 +32,9 @@ public:
     // or no free name turns up after `attempts` tries.
     TempFile(const std::filesystem::path& folder, const NameSource& nextName = NewTempFileName,
              int attempts = 100);
+    // Opens the temporary file `name` that an earlier run left in `folder`, to add to its
+    // end. Throws std::system_error when it cannot be opened.
+    TempFile(const std::filesystem::path& folder, const std::string& name);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -39,6 +46,9 @@ public:
     // Flushes and closes the file; throws std::system_error when the data could not all
     // be written (a full disk shows up here at the latest). Closing twice does nothing.
     void close();
+    // Empties the file and writes from its start again. Throws std::system_error when the
+    // file cannot be opened again.
+    void restart();
     // Closes the file, ignoring write errors, and deletes it.
     void remove();
 

@@ -23,4 +23,19 @@ std::FILE* OpenNewFile(const std::filesystem::path& path, std::error_code& error
     return file;
 }
 
+std::FILE* OpenFileToAppend(const std::filesystem::path& path, bool empty, std::error_code& error) {
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (empty ? O_TRUNC : 0);
+    int fd = ::open(path.c_str(), flags);
+    if (fd == -1) {
+        error = std::error_code(errno, std::generic_category());
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr) {
+        error = std::error_code(errno, std::generic_category());
+        ::close(fd);
+    }
+    return file;
+}
+
 } // namespace vidmora

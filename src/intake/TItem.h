@@ -74,6 +74,11 @@ struct TItem {
     std::vector<std::string> idcookiemanager;
     std::vector<Tfmt_stream> youtube_array;
     std::string filenamet;
+    // What the server said about `filenamet` while it was fetched: the full size (-1: not
+    // known) and its ETag or Last-Modified date, so that a later run continues the file
+    // instead of starting again.
+    std::int64_t partialTotal = -1;
+    std::string partialValidator;
     // The message of the last failure of this entry, empty when none; shown as the
     // row's tool tip and in the Info window.
     std::string error;

@@ -9,6 +9,7 @@ void ConfigureHttpClient(HttpClient& client, const HttpClientSettings& settings)
     client.setCaFile(settings.caFile);
     client.setUserAgent(settings.userAgent);
     client.setReferer(settings.referer);
+    client.setStallTimeout(settings.stallTimeout);
 }
 
 } // namespace vidmora

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string_view>
 
 namespace vidmora {
@@ -40,6 +41,36 @@ std::string trimmed(std::string_view text) {
     }
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+// Failures of the connection rather than of the request: worth making the request again.
+bool isTransportFailure(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_SSL_CONNECT_ERROR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 long parsePort(const std::string& text) {
@@ -80,6 +111,7 @@ struct HttpClient::Impl {
     }
 
     ~Impl() {
+        curl_slist_free_all(extraHeaders);
         curl_multi_cleanup(multi);
         curl_easy_cleanup(easy);
     }
@@ -122,8 +154,19 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.empty() ? kNone : userAgent.c_str());
         curl_easy_setopt(easy, CURLOPT_REFERER, referer.empty() ? kNone : referer.c_str());
         curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, extraHeaders);
+        configureTimeouts();
         configureTrust();
         configureProxy();
+    }
+
+    // A byte a second for the whole limit stands for "nothing arrives": libcurl ends the
+    // transfer when its speed stays below that for the limit.
+    void configureTimeouts() {
+        const long seconds = static_cast<long>(stallTimeout.count());
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, seconds > 0 ? 1L : 0L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
     }
 
     // An extra CA file must not cost the system's authorities, so instead of replacing
@@ -200,6 +243,10 @@ struct HttpClient::Impl {
         const std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             impl->statusLine = trimmed(line);
+            impl->headers.clear();
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            impl->headers[lowerCase(trimmed(line.substr(0, colon)))] =
+                trimmed(line.substr(colon + 1));
         } else if (line == "\r\n" || line == "\n") {
             long status = 0;
             curl_easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &status);
@@ -227,7 +274,7 @@ struct HttpClient::Impl {
         if (stopRequested.load(std::memory_order_relaxed)) {
             return 0;
         }
-        if (discardBody || (fileSink == nullptr && textSink == nullptr)) {
+        if (discardBody || (fileSink == nullptr && textSink == nullptr && !writerSink)) {
             return length;
         }
         announceBegin();
@@ -235,7 +282,9 @@ struct HttpClient::Impl {
             capExceeded = true;
             return 0;
         }
-        if (fileSink != nullptr) {
+        if (writerSink) {
+            writerSink(data, length);
+        } else if (fileSink != nullptr) {
             if (std::fwrite(data, 1, length, fileSink) != length) {
                 writeErrno = errno;
                 return 0;
@@ -276,6 +325,11 @@ struct HttpClient::Impl {
         handlerError = nullptr;
         trustError.clear();
         statusLine.clear();
+        headers.clear();
+        struct ClearRange {
+            Impl& impl;
+            ~ClearRange() { impl.clearRange(); }
+        } clearRange{*this};
         configureRequest(url, headOnly);
 
         std::stop_callback stopOnToken(stopToken, [this] { requestStop(); });
@@ -302,17 +356,47 @@ struct HttpClient::Impl {
             throw HttpError(trustError);
         }
         if (result != CURLE_OK) {
-            throw HttpError(errorText[0] != '\0' ? trimmed(errorText) : curl_easy_strerror(result));
+            const std::string message = failureText(result);
+            throw isTransportFailure(result) ? HttpError::transport(message) : HttpError(message);
         }
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 400) {
-            throw HttpError(statusLine.empty() ? "HTTP status " + std::to_string(status)
-                                               : statusLine);
+            throw HttpError::status(statusLine.empty() ? "HTTP status " + std::to_string(status)
+                                                       : statusLine,
+                                    static_cast<int>(status));
         }
         if (!headOnly) {
             announceBegin(); // an empty body still begins (and ends) a transfer
         }
+    }
+
+    // libcurl's words for a time-out speak of bytes per second; the user waited for a
+    // connection or for data.
+    std::string failureText(CURLcode result) const {
+        if (result == CURLE_OPERATION_TIMEDOUT && stallTimeout.count() > 0) {
+            curl_off_t connected = 0;
+            curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+            const std::string limit = std::to_string(stallTimeout.count()) + " s";
+            return connected > 0 ? "no data received for " + limit
+                                 : "no connection within " + limit;
+        }
+        return errorText[0] != '\0' ? trimmed(errorText) : curl_easy_strerror(result);
+    }
+
+    void setRange(std::int64_t first, std::int64_t last, const std::string& validator) {
+        range = std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : "");
+        curl_slist_free_all(extraHeaders);
+        extraHeaders = nullptr;
+        if (!validator.empty()) {
+            extraHeaders = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
+        }
+    }
+
+    void clearRange() {
+        range.clear();
+        curl_slist_free_all(extraHeaders);
+        extraHeaders = nullptr;
     }
 
     static HttpError writeError(int error) {
@@ -369,11 +453,15 @@ struct HttpClient::Impl {
     std::stop_token stopToken;
     std::atomic<bool> stopRequested{false};
     std::string effectiveUrl;
-    std::string range; // "first-last" for the next GET, empty: the whole body
+    std::string range;                  // "first-last" for the next GET, empty: the whole body
+    curl_slist* extraHeaders = nullptr; // If-Range of the next GET
+    std::chrono::seconds stallTimeout{0};
+    std::map<std::string, std::string> headers; // of the last response, names in lower case
 
     // State of the request in progress.
     std::string* textSink = nullptr;
     std::FILE* fileSink = nullptr;
+    BodyWriter writerSink;
     std::int64_t received = 0;
     bool begun = false;
     bool discardBody = false;
@@ -417,20 +505,30 @@ void HttpClient::addCookies(const std::vector<std::string>& lines) {
     }
 }
 
+void HttpClient::setStallTimeout(std::chrono::seconds limit) {
+    impl_->stallTimeout = limit;
+}
+
+void HttpClient::setRange(std::int64_t first, std::int64_t last, std::string validator) {
+    impl_->setRange(first, last, validator);
+}
+
+std::string HttpClient::responseHeader(const std::string& name) const {
+    const auto found = impl_->headers.find(lowerCase(name));
+    return found != impl_->headers.end() ? found->second : std::string();
+}
+
 std::string HttpClient::get(const std::string& url) {
     std::string body;
     impl_->textSink = &body;
     impl_->fileSink = nullptr;
+    impl_->writerSink = nullptr;
     impl_->perform(url, false);
     return body;
 }
 
 std::string HttpClient::getRange(const std::string& url, std::int64_t offset, std::int64_t length) {
-    impl_->range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
-    struct ClearRange {
-        std::string& range;
-        ~ClearRange() { range.clear(); }
-    } clearRange{impl_->range};
+    impl_->setRange(offset, offset + length - 1, "");
     return get(url);
 }
 
@@ -475,6 +573,7 @@ void HttpClient::getToFile(const std::string& url, std::FILE* file) {
     }
     impl_->textSink = nullptr;
     impl_->fileSink = file;
+    impl_->writerSink = nullptr;
     impl_->perform(url, false);
     // The last bytes may still sit in the stream's buffer: a full disk shows only here.
     if (std::fflush(file) != 0) {
@@ -482,9 +581,21 @@ void HttpClient::getToFile(const std::string& url, std::FILE* file) {
     }
 }
 
+void HttpClient::getToWriter(const std::string& url, const BodyWriter& write) {
+    impl_->textSink = nullptr;
+    impl_->fileSink = nullptr;
+    impl_->writerSink = write;
+    struct ForgetWriter {
+        BodyWriter& writer;
+        ~ForgetWriter() { writer = nullptr; }
+    } forget{impl_->writerSink};
+    impl_->perform(url, false);
+}
+
 std::int64_t HttpClient::head(const std::string& url) {
     impl_->textSink = nullptr;
     impl_->fileSink = nullptr;
+    impl_->writerSink = nullptr;
     impl_->perform(url, true);
     curl_off_t length = -1;
     curl_easy_getinfo(impl_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);

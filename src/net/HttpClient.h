@@ -2,6 +2,7 @@
 
 #include "net/ProxySettings.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +21,30 @@ class HttpError : public std::runtime_error {
 public:
     explicit HttpError(const std::string& message, bool aborted = false)
         : std::runtime_error(message), aborted_(aborted) {}
+    // A failure of the connection itself (refused, reset, a body cut short, a time-out, a
+    // TLS read error): the same request may well succeed when made again.
+    static HttpError transport(const std::string& message) {
+        HttpError error(message);
+        error.transport_ = true;
+        return error;
+    }
+    // A response with the HTTP status `status` (400 or more).
+    static HttpError status(const std::string& message, int status) {
+        HttpError error(message);
+        error.status_ = status;
+        return error;
+    }
+
     // True when the transfer ended because it was stopped (stop token or abort()).
     bool aborted() const { return aborted_; }
+    bool transport() const { return transport_; }
+    // The failing response's HTTP status; 0 when the failure was no error status.
+    int status() const { return status_; }
 
 private:
     bool aborted_;
+    bool transport_ = false;
+    int status_ = 0;
 };
 
 // A body read into memory grew past its cap (see HttpClient::BodyCap); reading stopped
@@ -54,6 +74,14 @@ public:
     // http_proxy and friends are set in the environment.
     void setProxy(const ProxySettings& proxy);
     void setStopToken(std::stop_token token); // stop acts as requestStop()
+    // Connecting, and each wait for the next byte, may take at most `limit`; a request that
+    // exceeds it fails as a transport failure. Zero: no limit (libcurl's defaults).
+    void setStallTimeout(std::chrono::seconds limit);
+    // The next GET asks for the bytes from `first` to `last` (-1: to the end), and with a
+    // non-empty `validator` (an ETag or a Last-Modified date) sends it as If-Range, so that
+    // a changed file comes whole (200) instead of as a piece of something else. Holds for
+    // one request only.
+    void setRange(std::int64_t first, std::int64_t last = -1, std::string validator = {});
     // Adds cookies in the Netscape cookie-file format, one line each.
     void addCookies(const std::vector<std::string>& lines);
 
@@ -84,6 +112,10 @@ public:
                          const BodyCap& cap);
     // Writes the body straight into `file` (opened for writing by the caller).
     void getToFile(const std::string& url, std::FILE* file);
+    // Hands the body to `write` piece by piece as it arrives; `write` may throw to end the
+    // request.
+    using BodyWriter = std::function<void(const char* data, std::size_t length)>;
+    void getToWriter(const std::string& url, const BodyWriter& write);
     // The Content-Length of the response; -1 when it has none.
     std::int64_t head(const std::string& url);
 
@@ -95,6 +127,10 @@ public:
 
     // The HTTP status of the last response (after redirects); 0 when none arrived.
     int lastStatus() const;
+
+    // The value of the header `name` (any case) of the last response, without the
+    // surrounding blanks; empty when it had none. Readable from onWorkBegin on.
+    std::string responseHeader(const std::string& name) const;
 
     // The address the last request ended at, after redirects.
     std::string effectiveUrl() const;

@@ -2,6 +2,7 @@
 
 #include "net/ProxySettings.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,10 @@ struct HttpClientSettings {
     std::string referer;   // empty: none sent
     ProxySettings proxy;
     std::string caFile; // extra trust anchors (PEM) beside the system's; empty: none
+    // How long a request may wait for a connection, and for the next byte once connected,
+    // before it fails: a dead server must end as a failure, never as a request that runs for
+    // ever. Zero: no limit.
+    std::chrono::seconds stallTimeout{30};
 
     // A copy for one request, with its own user agent and Referer (empty: none).
     HttpClientSettings forRequest(std::string requestUserAgent, std::string requestReferer) const {

@@ -4,6 +4,7 @@
 #include "support/DemoSiteSuite.h"
 #include "support/EventRecorder.h"
 #include "support/Files.h"
+#include "support/QuickRetries.h"
 #include "support/TempDir.h"
 #include "text/FmtFileSize.h"
 
@@ -106,6 +107,7 @@ protected:
     Result download(const TItem& item) {
         test::EventRecorder sink;
         TDownloadThread worker(item, sink);
+        worker.setRetryPolicy(test::QuickRetries());
         worker.start();
         worker.join();
         return {sink.events(), worker.item()};
@@ -196,22 +198,24 @@ TEST_F(DownloadThreadTest, RedirectsAreFollowed) {
 }
 
 // A failed transfer must not look like a download that runs for ever: the entry goes back
-// to 1 with "Failed" and the reason, and no partial file is left behind.
-TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReasonAndLeaveNoFile) {
+// to 1 with "Failed" and the reason. A transfer that broke off after some bytes was tried
+// again until it gave up, and keeps what arrived for the next run; nothing else stays.
+TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReason) {
     struct Case {
         std::string name;
         std::string url;
         std::string saveto;
         std::string reason; // a piece of the message
+        bool keepsPart;
     };
     const std::string folder = dir.path().string();
     const std::vector<Case> cases = {
-        {"not found", streamUrl("stream-404"), folder, "404"},
-        {"server error", streamUrl("stream-500"), folder, "500"},
-        {"truncated body", streamUrl("stream-truncated"), folder, ""},
-        {"connection reset", streamUrl("stream-reset"), folder, ""},
-        {"connection refused", "http://127.0.0.1:1/video.flv", folder, ""},
-        {"missing save folder", streamUrl("json-basic"), folder + "/missing", "missing"},
+        {"not found", streamUrl("stream-404"), folder, "404", false},
+        {"server error", streamUrl("stream-500"), folder, "500", false},
+        {"truncated body", streamUrl("stream-truncated"), folder, "attempts)", true},
+        {"connection reset", streamUrl("stream-reset"), folder, "attempts)", true},
+        {"connection refused", "http://127.0.0.1:1/video.flv", folder, "after 5 attempts)", false},
+        {"missing save folder", streamUrl("json-basic"), folder + "/missing", "missing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +230,15 @@ TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReasonAndLeaveNoFile
         EXPECT_FALSE(last.error->empty());
         EXPECT_NE(last.error->find(c.reason), std::string::npos) << *last.error;
         EXPECT_EQ(run.item.error, *last.error);
-        EXPECT_TRUE(FilesIn(dir.path()).empty());
+        const auto files = FilesIn(dir.path());
+        if (c.keepsPart) {
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_EQ(files[0], run.item.filenamet);
+            EXPECT_FALSE(IsOpenHere(dir / files[0]));
+            std::filesystem::remove(dir / files[0]);
+        } else {
+            EXPECT_TRUE(files.empty());
+        }
     }
 }
 
@@ -247,8 +259,9 @@ TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
     const auto events = sink.events();
     ExpectWellFormedRun(events, item.thread_id);
     EXPECT_EQ(events.back().status, kStatusReady);
-    EXPECT_EQ(events.back().progressText, "0%");
-    EXPECT_FALSE(events.back().error);
+    // The row keeps the share that arrived; the next Start continues from there.
+    EXPECT_EQ(events.back().progressText, "25%");
+    EXPECT_EQ(events.back().error.value_or(""), "");
     // A stopped run keeps what arrived under its temporary name, closed.
     const auto files = FilesIn(dir.path());
     ASSERT_EQ(files.size(), 1u);

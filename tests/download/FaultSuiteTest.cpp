@@ -7,6 +7,7 @@
 #include "support/EventRecorder.h"
 #include "support/FakeConverter.h"
 #include "support/Files.h"
+#include "support/QuickRetries.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,7 @@ protected:
         test::EventRecorder sink;
         {
             TDownloadThread worker(item, sink);
+            worker.setRetryPolicy(test::QuickRetries());
             if (!converter.empty()) {
                 worker.setConverter(converter);
             }
@@ -163,7 +165,13 @@ TEST_F(FaultSuite, ServerFaultsEndAsFailuresWithTheReason) {
         ExpectTruthful(state, dir.path());
         EXPECT_EQ(state.status, kStatusReady) << key;
     }
-    EXPECT_TRUE(FilesIn(dir.path()).empty());
+    // What a broken transfer brought stays under a temporary name for the next run, never
+    // under a final one.
+    for (const std::string& name : FilesIn(dir.path())) {
+        EXPECT_EQ(name.size(), 12u) << name;
+        EXPECT_TRUE(name.ends_with(".flv")) << name;
+        EXPECT_EQ(name.find("Clip"), std::string::npos) << name;
+    }
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 

@@ -388,6 +388,64 @@ TEST(HttpClientStop, AStopBeforeTheRequestEndsItAtOnce) {
     EXPECT_LT(timeAfterStop([&] { client.get(server.url()); }, 0ms), 2000ms);
 }
 
+// A server that stops sending fails the request once the stall limit has passed, whether it
+// stalls before the headers or in the body, as a transport failure that may be retried.
+TEST(HttpClientTimeout, AStalledServerFailsAfterTheLimit) {
+    for (const bool beforeHeaders : {false, true}) {
+        SCOPED_TRACE(beforeHeaders ? "stalled before the headers" : "stalled in the body");
+        RawHttpServer server(stallingHandler(beforeHeaders));
+        HttpClient client;
+        client.setStallTimeout(1s);
+        const auto start = std::chrono::steady_clock::now();
+        const auto error =
+            ExpectThrow<HttpError>([&] { client.get(server.url()); }, "no data received for 1 s");
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(error && error->transport() && !error->aborted());
+        EXPECT_GE(elapsed, 900ms);
+        EXPECT_LT(elapsed, 8s);
+    }
+}
+
+TEST(HttpClientTransport, FailuresSayWhetherTheyMayBeRetried) {
+    const int port = test::FreeLoopbackPort();
+    HttpClient client;
+    const auto refused =
+        ExpectThrow<HttpError>([&] { client.get("http://127.0.0.1:" + std::to_string(port)); }, "");
+    EXPECT_TRUE(refused && refused->transport() && refused->status() == 0);
+
+    LocalHttpServer server;
+    server.routes().Get("/busy", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 503;
+        res.set_header("Retry-After", "7");
+    });
+    server.start();
+    const auto busy = ExpectThrow<HttpError>([&] { client.get(server.url("/busy")); }, "503");
+    EXPECT_TRUE(busy && !busy->transport() && busy->status() == 503);
+    EXPECT_EQ(client.responseHeader("retry-after"), "7");
+}
+
+// A range request sends the range and the validator once; the next request asks for the
+// whole body again.
+TEST(HttpClientRange, SendsRangeAndIfRangeForOneRequest) {
+    LocalHttpServer server;
+    server.routes().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("ETag", "\"v1\"");
+        res.set_content("range=" + req.get_header_value("Range") +
+                            "|if-range=" + req.get_header_value("If-Range"),
+                        "text/plain");
+    });
+    server.start();
+    HttpClient client;
+    std::string written;
+    client.setRange(5, -1, "\"v1\"");
+    client.getToWriter(server.url("/echo"),
+                       [&](const char* data, std::size_t length) { written.append(data, length); });
+    // The server cuts its answer to the range asked for.
+    EXPECT_EQ(written, std::string("range=bytes=5-|if-range=\"v1\"").substr(5));
+    EXPECT_EQ(client.responseHeader("ETAG"), "\"v1\"");
+    EXPECT_EQ(client.get(server.url("/echo")), "range=|if-range=");
+}
+
 class HttpsClientTest : public ::testing::Test {
 protected:
     void SetUp() override {

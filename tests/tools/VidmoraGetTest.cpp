@@ -130,8 +130,17 @@ protected:
 };
 
 TEST_F(VidmoraGetTest, WrongUsageExitsWithTwoAndTheUsage) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {}, {"--format", "11", "x"}, {"--save-to"}, {"--bogus", "x"}, {"a", "b"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--format", "11", "x"},
+                                               {"--save-to"},
+                                               {"--bogus", "x"},
+                                               {"a", "b"},
+                                               {"--stall-timeout", "0", "x"},
+                                               {"--stall-timeout", "3601", "x"},
+                                               {"--stall-timeout", "1.5", "x"},
+                                               {"--connections", "0", "x"},
+                                               {"--connections", "17", "x"}}) {
         GetProcess get(logs.path(), arguments);
         EXPECT_EQ(get.wait(), 2);
         EXPECT_NE(get.err().find("Usage: vidmora-get"), std::string::npos) << get.err();
@@ -267,12 +276,24 @@ TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
 }
 
 TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
-    GetProcess get(logs.path(),
-                   {"--save-to", saveTo.path().string(), site->pageUrl("stream-truncated")});
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--first-retry-pause-ms",
+                                 "20", site->pageUrl("stream-truncated")});
     EXPECT_EQ(get.wait(), 1);
     EXPECT_NE(get.err().find("vidmora-get: "), std::string::npos) << get.err();
+    // One line for each attempt made again, and the last failure says how many there were.
+    EXPECT_NE(get.err().find("Attempt 5 failed"), std::string::npos) << get.err();
+    EXPECT_NE(get.err().find("(gave up after 6 attempts)"), std::string::npos) << get.err();
     EXPECT_EQ(get.out(), "");
-    EXPECT_TRUE(fs::is_empty(saveTo.path()));
+}
+
+// A server that stops sending ends the download with a failure once the stall limit has
+// passed, not with a progress bar that stands still for ever.
+TEST_F(VidmoraGetTest, AStallEndsWithTheTimeout) {
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--stall-timeout", "1",
+                                 "--first-retry-pause-ms", "20", site->pageUrl("stream-stall")});
+    EXPECT_EQ(get.wait(60s), 1);
+    EXPECT_NE(get.err().find("no data received for 1 s"), std::string::npos) << get.err();
+    EXPECT_EQ(get.out(), "");
 }
 
 // A conversion that cannot be made: the download is kept and its path printed, the reason

@@ -1,5 +1,6 @@
 #include "SiteRoutes.h"
 
+#include "FaultyFile.h"
 #include "PageWriter.h"
 #include "StreamResponder.h"
 
@@ -102,6 +103,12 @@ void SiteRoutes::install(httplib::Server& server) {
                [this](const auto& request, auto& response) { stream(request, response); });
     server.Get(R"(/hls/([^/]+)/([^/]+))",
                [this](const auto& request, auto& response) { hlsFile(request, response); });
+    server.Get(R"(/fault/([^/]+))", [this](const auto& request, auto& response) {
+        answerFaultyFile(request.matches[1], request, response, state_);
+    });
+    server.Get(R"(/fault-ledger/([^/]+))", [this](const auto& request, auto& response) {
+        response.set_content(state_.faultLedger.report(request.matches[1]), "text/plain");
+    });
     server.Get("/big.bin", [this](const httplib::Request& request, httplib::Response& response) {
         std::uint64_t length = state_.options.bigBytes;
         if (request.has_param("bytes")) {

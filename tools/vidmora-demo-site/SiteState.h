@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FaultLedger.h"
 #include "HitCounter.h"
 #include "HlsRenditions.h"
 #include "MediaLibrary.h"
@@ -19,6 +20,7 @@ struct SiteState {
     SessionStore sessions{};
     PatternStream pattern{};
     HitCounter hits{};
+    FaultLedger faultLedger{};
     std::atomic<unsigned long long> playlistFetches{0};
     std::atomic<bool> stopping{false}; // ends stalls when the site shuts down
 };

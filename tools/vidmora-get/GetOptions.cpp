@@ -3,6 +3,7 @@
 #include "FormatUsage.h"
 #include "download/convert/OutputFormat.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace vidmora::get {
@@ -10,6 +11,8 @@ namespace vidmora::get {
 namespace {
 
 constexpr int kLastFormat = static_cast<int>(kOutputFormatCount) - 1;
+constexpr int kLongestStallTimeout = 3600;
+constexpr int kMostConnections = 16;
 
 int ParseFormat(const std::string& text) {
     const std::string wrong = "--format takes a number from 0 to " + std::to_string(kLastFormat) +
@@ -25,10 +28,41 @@ int ParseFormat(const std::string& text) {
     return format;
 }
 
+// Seconds from 1 to an hour: a limit of 0 would mean none, which a dead server turns into a
+// download that never ends.
+std::chrono::seconds ParseStallTimeout(const std::string& text) {
+    const std::string wrong = "--stall-timeout takes a number of seconds from 1 to " +
+                              std::to_string(kLongestStallTimeout) + ", not \"" + text + "\"";
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument(wrong);
+    }
+    const int seconds = std::stoi(text);
+    if (seconds < 1 || seconds > kLongestStallTimeout) {
+        throw std::invalid_argument(wrong);
+    }
+    return std::chrono::seconds(seconds);
+}
+
+int ParseConnections(const std::string& text) {
+    const std::string wrong = "--connections takes a number from 1 to " +
+                              std::to_string(kMostConnections) + ", not \"" + text + "\"";
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument(wrong);
+    }
+    const int connections = std::stoi(text);
+    if (connections < 1 || connections > kMostConnections) {
+        throw std::invalid_argument(wrong);
+    }
+    return connections;
+}
+
 } // namespace
 
 std::string GetUsage() {
-    return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE] LINK\n"
+    return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE]\n"
+           "                   [--stall-timeout SECONDS] [--connections N] LINK\n"
            "\n"
            "Downloads the video of a primary-site page into DIR (default: the documents\n"
            "folder) and prints the path of the final file.\n"
@@ -36,7 +70,12 @@ std::string GetUsage() {
            "  --save-to DIR   folder for the video; created when missing\n" +
            FormatUsage() +
            "  --hq            download the high-quality stream when the page has one\n"
-           "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n";
+           "  --ca-file FILE  also trust the certificate authorities in FILE (PEM)\n"
+           "  --stall-timeout SECONDS\n"
+           "                  give up on a connection that sends nothing for SECONDS\n"
+           "                  (1 to 3600, default 30)\n"
+           "  --connections N fetch a large file over up to N connections (1 to 16,\n"
+           "                  default 4; 1: a single stream)\n";
 }
 
 GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
@@ -59,6 +98,13 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
             options.hq = true;
         } else if (argument == "--ca-file") {
             options.client.caFile = value();
+        } else if (argument == "--stall-timeout") {
+            options.client.stallTimeout = ParseStallTimeout(value());
+        } else if (argument == "--first-retry-pause-ms") {
+            options.retry.firstPause = std::chrono::milliseconds(std::stoi(value()));
+            options.retry.longestPause = options.retry.firstPause * 8;
+        } else if (argument == "--connections") {
+            options.connections = ParseConnections(value());
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/RetryPolicy.h"
 #include "net/HttpClientSettings.h"
 
 #include <filesystem>
@@ -15,10 +16,14 @@ struct GetOptions {
     std::filesystem::path saveTo; // empty: the documents folder
     int format = 0;               // the Save As index, 0 to 10
     bool hq = false;              // download the high-quality stream when the page has one
-    HttpClientSettings client;    // direct, with the extra trust anchors of --ca-file
+    HttpClientSettings client;
+    int connections = 4; // --connections N: for one large file, 1 to 16    // direct, with the
+                         // extra trust anchors of --ca-file
     // Hidden, for tests and diagnosis: download this stream address directly, without
     // link intake or page grab; `link` then only names the file.
     std::string streamUrl;
+    // Hidden, for tests: --first-retry-pause-ms N shortens the pauses between attempts.
+    RetryPolicy retry;
     bool help = false;
 };
 

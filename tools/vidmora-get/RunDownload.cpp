@@ -22,6 +22,8 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     EventQueue queue;
     ProgressDisplay display(stderr, IsTerminal(stderr), HasConversion(item.format));
     TDownloadThread worker(item, queue, options.client);
+    worker.setRetryPolicy(options.retry);
+    worker.setConnections(options.connections);
     worker.setTransferObserver(
         [&display](std::int64_t received, std::int64_t announced, bool done) {
             display.transfer(received, announced, done);
@@ -35,6 +37,11 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
             if (event.message) {
                 display.clearLine();
                 std::fprintf(stderr, "%s\n", event.message->c_str());
+            }
+            // A failure that the run tries again: one line each, above the progress bar.
+            if (event.error && !event.error->empty() && !event.finished) {
+                display.clearLine();
+                std::fprintf(stderr, "vidmora-get: %s\n", event.error->c_str());
             }
             if (event.progressText) {
                 display.progressText(*event.progressText);

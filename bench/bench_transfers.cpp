@@ -1,0 +1,152 @@
+// Transfers over networks that misbehave, measured against the reference clients: a 48 MiB
+// file from a server that limits each connection to 4 MiB/s (vidmora-get with four
+// connections against aria2c -x4 -s4 and curl), the same file from a server that breaks
+// every connection after 8 MiB (the bytes the server had to send), and 1 GiB on loopback
+// without limits (against curl, with the peak memory of both). Prints figures and ratios.
+//
+// Usage: bench_transfers   (needs curl and aria2c on PATH; vidmora-get beside this program)
+#include "support/DemoSite.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kFileBytes = 48LL * 1024 * 1024;
+constexpr long long kRateBytes = 4LL * 1024 * 1024;
+constexpr long long kBreakBytes = 8LL * 1024 * 1024;
+constexpr long long kLoopbackBytes = 1LL << 30;
+
+struct Outcome {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+// Runs `arguments` (no shell) and waits for it; fails unless it exits with 0.
+Outcome Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Outcome outcome;
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.peakKilobytes = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(arguments[0] + " failed");
+    }
+    return outcome;
+}
+
+std::string VidmoraGet() {
+    return (fs::canonical("/proc/self/exe").parent_path() / "vidmora-get").string();
+}
+
+Outcome WithVidmora(const std::string& url, const fs::path& folder, const std::string& name) {
+    const Outcome outcome =
+        Run({VidmoraGet(), "--save-to", folder.string(), "--stream-url", url, name});
+    if (fs::file_size(folder / (name + ".flv")) == 0) {
+        throw std::runtime_error("vidmora-get left no file");
+    }
+    fs::remove(folder / (name + ".flv"));
+    return outcome;
+}
+
+Outcome WithCurl(const std::string& url, const fs::path& folder) {
+    const Outcome outcome = Run({"curl", "-sf", "-o", (folder / "curl.bin").string(), url});
+    fs::remove(folder / "curl.bin");
+    return outcome;
+}
+
+Outcome WithAria(const std::string& url, const fs::path& folder) {
+    const Outcome outcome =
+        Run({"aria2c", "-q", "-x4", "-s4", "--min-split-size=1M", "--allow-overwrite=true", "-d",
+             folder.string(), "-o", "aria.bin", url});
+    fs::remove(folder / "aria.bin");
+    return outcome;
+}
+
+// The body bytes the site sent for the faulty file `name`.
+long long SentBytes(const std::string& base, const std::string& name, const fs::path& folder) {
+    Run({"curl", "-sf", "-o", (folder / "ledger.txt").string(), base + "/fault-ledger/" + name});
+    std::FILE* file = std::fopen((folder / "ledger.txt").string().c_str(), "r");
+    long long sent = 0;
+    if (file == nullptr || std::fscanf(file, "sent %lld", &sent) != 1) {
+        throw std::runtime_error("cannot read the ledger of " + name);
+    }
+    std::fclose(file);
+    return sent;
+}
+
+} // namespace
+
+int main() {
+    try {
+        vidmora::test::DemoSite site;
+        vidmora::test::TempDir scratch;
+        const fs::path folder = scratch.path();
+        const std::string base = site.httpBase();
+        const std::string limited =
+            "?bytes=" + std::to_string(kFileBytes) + "&rate=" + std::to_string(kRateBytes);
+
+        const Outcome vidmora = WithVidmora(base + "/fault/limited-v" + limited, folder, "Limited");
+        const Outcome aria = WithAria(base + "/fault/limited-a" + limited, folder);
+        const Outcome curl = WithCurl(base + "/fault/limited-c" + limited, folder);
+        std::printf("48 MiB at 4 MiB/s per connection: vidmora-get %.2f s, aria2c -x4 %.2f s, "
+                    "curl %.2f s\n",
+                    vidmora.seconds, aria.seconds, curl.seconds);
+        std::printf("  speed: %.2f x aria2c (wanted >= 0.9), %.2f x curl (wanted >= 3.5)\n",
+                    aria.seconds / vidmora.seconds, curl.seconds / vidmora.seconds);
+
+        const std::string breaking =
+            "?bytes=" + std::to_string(kFileBytes) + "&break-after=" + std::to_string(kBreakBytes);
+        const Outcome broken = WithVidmora(base + "/fault/breaking" + breaking, folder, "Broken");
+        const long long sent = SentBytes(base, "breaking", folder);
+        std::printf("48 MiB, every connection broken after 8 MiB: done in %.2f s, the server "
+                    "sent %.3f x the file (wanted <= 1.1)\n",
+                    broken.seconds, static_cast<double>(sent) / kFileBytes);
+
+        const std::string big = base + "/big.bin?bytes=" + std::to_string(kLoopbackBytes);
+        const Outcome bigVidmora = WithVidmora(big, folder, "Big");
+        const Outcome bigCurl = WithCurl(big, folder);
+        std::printf("1 GiB on loopback: vidmora-get %.2f s (peak %ld KiB), curl %.2f s (peak %ld "
+                    "KiB)\n",
+                    bigVidmora.seconds, bigVidmora.peakKilobytes, bigCurl.seconds,
+                    bigCurl.peakKilobytes);
+        std::printf("  speed: %.2f x curl (wanted >= 0.95)\n",
+                    bigCurl.seconds / bigVidmora.seconds);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_transfers: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "download/ParallelTransfer.h"
+
+#include "download/PositionedFile.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace vidmora {
+
+namespace {
+
+// A range smaller than this is not split: the new connection would cost more than it gains.
+constexpr std::int64_t kSmallestTakeover = 1024 * 1024;
+
+// The range was finished by this connection, or shortened by a takeover, before the server
+// sent all that was asked.
+struct RangeDone {};
+
+bool turnedAway(const HttpError& error) {
+    return error.status() == 403 || error.status() == 429 || error.status() == 503;
+}
+
+} // namespace
+
+ParallelTransfer::ParallelTransfer(std::string url, std::filesystem::path path, PartialFile partial,
+                                   int connections, RetryPolicy policy, std::stop_token stop)
+    : url_(std::move(url)), path_(std::move(path)), partial_(std::move(partial)),
+      connections_(std::max(connections, 1)), policy_(policy), outerStop_(std::move(stop)) {
+    const std::int64_t missing = partial_.total - partial_.held;
+    const std::int64_t share = (missing + connections_ - 1) / connections_;
+    for (std::int64_t start = partial_.held; start < partial_.total; start += share) {
+        ranges_.push_back(Range{start, std::min(start + share, partial_.total), false});
+    }
+}
+
+void ParallelTransfer::run(const Events& events) {
+    std::stop_callback forward(outerStop_, [this] { stop_.request_stop(); });
+    // A connection that was turned away leaves its range to the others; should they all have
+    // ended, one more picks it up.
+    while (true) {
+        {
+            std::vector<std::jthread> running;
+            for (int i = 0; i < connections_; ++i) {
+                running.emplace_back([this, i, &events] { connection(i, events); });
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (outerStop_.stop_requested()) {
+            throw HttpError("the transfer was stopped", true);
+        }
+        const bool complete = std::all_of(ranges_.begin(), ranges_.end(),
+                                          [](const Range& r) { return r.next >= r.end; });
+        if (complete) {
+            return;
+        }
+        connections_ = 1;
+        for (Range& range : ranges_) {
+            range.taken = false;
+        }
+    }
+}
+
+std::int64_t ParallelTransfer::contiguous() const {
+    std::lock_guard lock(mutex_);
+    std::int64_t first = partial_.total;
+    for (const Range& range : ranges_) {
+        if (range.next < range.end) {
+            first = std::min(first, range.next);
+        }
+    }
+    return first;
+}
+
+void ParallelTransfer::connection(int index, const Events& events) {
+    try {
+        while (Range* range = claim()) {
+            if (!fetch(*range, index, events)) {
+                std::lock_guard lock(mutex_);
+                range->taken = false;
+                return;
+            }
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+ParallelTransfer::Range* ParallelTransfer::claim() {
+    std::lock_guard lock(mutex_);
+    if (failure_ || stop_.stop_requested()) {
+        return nullptr;
+    }
+    for (Range& range : ranges_) {
+        if (!range.taken && range.next < range.end) {
+            range.taken = true;
+            return &range;
+        }
+    }
+    Range* largest = nullptr;
+    for (Range& range : ranges_) {
+        if (largest == nullptr || range.end - range.next > largest->end - largest->next) {
+            largest = &range;
+        }
+    }
+    if (largest == nullptr || largest->end - largest->next < 2 * kSmallestTakeover) {
+        return nullptr;
+    }
+    const std::int64_t middle = largest->next + (largest->end - largest->next) / 2;
+    ranges_.push_back(Range{middle, largest->end, true});
+    largest->end = middle;
+    return &ranges_.back();
+}
+
+bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
+    PositionedFile file(path_);
+    int fruitless = 0;
+    for (int attempts = 1;; ++attempts) {
+        std::int64_t next = 0;
+        std::int64_t end = 0;
+        {
+            std::lock_guard lock(mutex_);
+            next = range.next;
+            end = range.end;
+        }
+        if (next >= end) {
+            return true;
+        }
+        HttpClient client;
+        events.configure(client);
+        client.setStopToken(stop_.get_token());
+        client.setRange(next, end - 1, partial_.validator);
+        client.onWorkBegin = [&](std::int64_t announced) {
+            const std::string expected = "bytes " + std::to_string(next) + "-" +
+                                         std::to_string(end - 1) + "/" +
+                                         std::to_string(partial_.total);
+            if (client.lastStatus() != 206 || client.responseHeader("Content-Range") != expected ||
+                announced != end - next) {
+                throw HttpError::transport("the server answered the range " + expected.substr(6) +
+                                           " with status " + std::to_string(client.lastStatus()) +
+                                           " and Content-Range \"" +
+                                           client.responseHeader("Content-Range") + "\"");
+            }
+        };
+        std::int64_t at = next;
+        try {
+            client.getToWriter(url_, [&](const char* data, std::size_t length) {
+                std::int64_t allowed = 0;
+                {
+                    std::lock_guard lock(mutex_);
+                    allowed =
+                        std::min<std::int64_t>(static_cast<std::int64_t>(length), range.end - at);
+                }
+                if (allowed > 0) {
+                    file.writeAt(at, data, static_cast<std::size_t>(allowed));
+                    at += allowed;
+                    written(range, allowed, events);
+                }
+                if (allowed < static_cast<std::int64_t>(length)) {
+                    throw RangeDone{};
+                }
+            });
+            return true;
+        } catch (const RangeDone&) {
+            return true;
+        } catch (const HttpError& error) {
+            if (error.aborted() || stop_.stop_requested()) {
+                throw;
+            }
+            if (index > 0 && turnedAway(error)) {
+                return false;
+            }
+            const bool retryable = IsRetryable(error);
+            fruitless = at > next ? 0 : fruitless + 1;
+            if (!retryable || fruitless >= policy_.fruitlessAttempts) {
+                throw HttpError(std::string(error.what()) + " (gave up after " +
+                                std::to_string(attempts) + " attempts)");
+            }
+            const auto pause = policy_.pause(fruitless, -1);
+            {
+                std::lock_guard lock(eventMutex_);
+                if (events.retrying) {
+                    events.retrying(++retries_, error.what(), pause);
+                }
+            }
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            if (wake.wait_for(lock, stop_.get_token(), pause, [] { return false; }) ||
+                stop_.stop_requested()) {
+                throw HttpError("the transfer was stopped", true);
+            }
+        }
+    }
+}
+
+void ParallelTransfer::written(Range& range, std::int64_t bytes, const Events& events) {
+    std::int64_t held = 0;
+    {
+        std::lock_guard lock(mutex_);
+        range.next += bytes;
+        fetched_ += bytes;
+        held = partial_.held + fetched_;
+    }
+    std::lock_guard lock(eventMutex_);
+    if (events.progress) {
+        events.progress(held);
+    }
+}
+
+void ParallelTransfer::fail(std::exception_ptr failure) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!failure_) {
+            failure_ = failure;
+        }
+    }
+    stop_.request_stop();
+}
+
+} // namespace vidmora

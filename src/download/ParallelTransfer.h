@@ -1,0 +1,76 @@
+#pragma once
+
+#include "download/PartialFile.h"
+#include "download/RetryPolicy.h"
+#include "net/HttpClient.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+namespace vidmora {
+
+// Fetches the rest of a file whose server accepts ranges over several connections at once.
+// The bytes still missing are split into one range per connection, each written at its
+// offset into the one temporary file; a connection that finishes takes over half of the
+// largest range still open, so that all stay busy to the end. Each range is tried again on
+// its own (RetryPolicy); a server that turns an extra connection away (403, 429, 503) gets
+// fewer connections instead of a failed download.
+class ParallelTransfer {
+public:
+    struct Events {
+        std::function<void(HttpClient&)> configure; // the fresh client of each request
+        // Bytes arrived; `held` counts all bytes of the file fetched so far. Never called
+        // from two threads at once.
+        std::function<void(std::int64_t held)> progress;
+        std::function<void(int attempt, const std::string& reason, std::chrono::milliseconds pause)>
+            retrying; // also serialised
+    };
+
+    // `partial` holds the first bytes of the file, its full size and validator.
+    ParallelTransfer(std::string url, std::filesystem::path path, PartialFile partial,
+                     int connections, RetryPolicy policy, std::stop_token stop);
+
+    // Returns when every byte is in the file; throws the failure that ended it otherwise.
+    void run(const Events& events);
+
+    // The bytes from the start of the file that are all in place.
+    std::int64_t contiguous() const;
+
+private:
+    struct Range {
+        std::int64_t next = 0; // the first byte not yet written
+        std::int64_t end = 0;  // one past the last byte; a takeover may lower it
+        bool taken = false;
+    };
+
+    void connection(int index, const Events& events);
+    // One range with its retries; false when the server turned this connection away.
+    bool fetch(Range& range, int index, const Events& events);
+    Range* claim();
+    void written(Range& range, std::int64_t bytes, const Events& events);
+    void fail(std::exception_ptr failure);
+
+    std::string url_;
+    std::filesystem::path path_;
+    PartialFile partial_;
+    int connections_;
+    RetryPolicy policy_;
+    std::stop_token outerStop_;
+    std::stop_source stop_;
+
+    mutable std::mutex mutex_;
+    std::deque<Range> ranges_;
+    std::int64_t fetched_ = 0;
+    int retries_ = 0;
+    std::exception_ptr failure_;
+    std::mutex eventMutex_;
+};
+
+} // namespace vidmora

@@ -1,0 +1,292 @@
+// Transfers against servers that misbehave as real networks do: each run ends done with
+// exactly the server's bytes, or fails with the reason once its attempts are spent; a
+// continued download never starts over when it need not.
+#include "download/ApplyDownloadEvent.h"
+#include "download/TDownloadThread.h"
+#include "support/DemoSiteSuite.h"
+#include "support/EventRecorder.h"
+#include "support/Files.h"
+#include "support/QuickRetries.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace vidmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test::FilesIn;
+using test::ReadFile;
+
+// The bytes of version `version` of a faulty file of the demo site.
+std::string FaultyFileBytes(std::size_t size, std::size_t version) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i + 13 * version) % 251);
+    }
+    return bytes;
+}
+
+// What the site's ledger says of one faulty file.
+struct Ledger {
+    std::uint64_t sent = 0;
+    std::vector<std::string> ranges; // "-" for a request without a Range
+};
+
+class TransferFaultTest : public test::DemoSiteSuite<TransferFaultTest> {
+public:
+    static test::DemoSite::Options SiteOptions() { return {.extraArgs = {"--stall-ms", "20000"}}; }
+
+protected:
+    // A faulty file of its own name (so that its ledger is its own), with the given query.
+    std::string faultyUrl(const std::string& query) {
+        name_ = "file" + std::to_string(++lastKey);
+        return site->httpBase() + "/fault/" + name_ + "?" + query;
+    }
+
+    Ledger ledger() const {
+        HttpClient client;
+        std::istringstream lines(client.get(site->httpBase() + "/fault-ledger/" + name_));
+        Ledger result;
+        std::string word;
+        std::string value;
+        while (lines >> word >> value) {
+            if (word == "sent") {
+                result.sent = std::stoull(value);
+            } else {
+                result.ranges.push_back(value);
+            }
+        }
+        return result;
+    }
+
+    TItem entry(const std::string& url, std::int64_t size) {
+        TItem item;
+        item.thread_id = ++lastKey;
+        item.url = url;
+        item.size = size;
+        item.server = 38;
+        item.saveto = dir.path().string();
+        item.title = "Clip";
+        item.filename = "Clip";
+        item.status = kStatusDownloading;
+        return item;
+    }
+
+    struct Run {
+        std::vector<DownloadEvent> events;
+        TItem item; // as the list holds it once every event was applied
+        std::string progress;
+    };
+    Run run(TDownloadThread& worker, const TItem& item, test::EventRecorder& sink) {
+        worker.setRetryPolicy(test::QuickRetries());
+        worker.start();
+        worker.join();
+        Run result{sink.events(), item, {}};
+        for (const DownloadEvent& event : result.events) {
+            const DownloadRowChange row = ApplyDownloadEvent(result.item, event);
+            if (row.progressText) {
+                result.progress = *row.progressText;
+            }
+        }
+        return result;
+    }
+    Run download(const TItem& item, HttpClientSettings client = {}) {
+        test::EventRecorder sink;
+        TDownloadThread worker(item, sink, client);
+        return run(worker, item, sink);
+    }
+
+    static inline std::uint32_t lastKey = 9000;
+    std::string name_;
+    test::TempDir dir;
+};
+
+TEST_F(TransferFaultTest, EachFaultEndsDoneWithTheExactBytes) {
+    struct Case {
+        std::string name;
+        std::string query;
+        std::size_t version;    // of the bytes that end in the file
+        std::string firstRetry; // a piece of the reason of the first retry; empty: none
+    };
+    constexpr std::size_t kSize = 1'000'000;
+    const std::vector<Case> cases = {
+        {"plain", "", 0, ""},
+        {"every connection breaks", "break-after=300000", 0, "reset"},
+        {"the first connection breaks", "break-after=400000&break-first=1", 0, "reset"},
+        {"range ignored", "break-after=400000&break-first=1&ignore-range=1", 0, "reset"},
+        {"wrong Content-Range", "break-after=400000&break-first=1&wrong-range=1", 0, "reset"},
+        {"file changed on the server", "break-after=400000&break-first=1&changing-etag=1", 1,
+         "reset"},
+        {"503 once", "refuse=503", 0, "503"},
+        {"429 twice with Retry-After", "refuse=429&refuse-times=2&retry-after=1", 0, "429"},
+        {"stall", "stall-after=400000", 0, "no data received for 1 s"},
+    };
+    HttpClientSettings client;
+    client.stallTimeout = 1s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = faultyUrl("bytes=" + std::to_string(kSize) + "&" + c.query);
+        const Run result = download(entry(url, kSize), client);
+        ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+        EXPECT_EQ(result.progress, "100%");
+        EXPECT_EQ(result.item.error, "");
+        EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, c.version));
+        const auto retry =
+            std::find_if(result.events.begin(), result.events.end(),
+                         [](const DownloadEvent& e) { return e.progressText == "Retrying"; });
+        if (c.firstRetry.empty()) {
+            EXPECT_EQ(retry, result.events.end());
+        } else {
+            ASSERT_NE(retry, result.events.end());
+            ASSERT_TRUE(retry->error);
+            EXPECT_NE(retry->error->find("Attempt 1 failed"), std::string::npos) << *retry->error;
+            EXPECT_NE(retry->error->find(c.firstRetry), std::string::npos) << *retry->error;
+        }
+        fs::remove(dir / "Clip.flv");
+        EXPECT_TRUE(FilesIn(dir.path()).empty());
+    }
+}
+
+// A connection that breaks now and then costs only the bytes it lost: every attempt after
+// the first asks for the bytes from those held on.
+TEST_F(TransferFaultTest, ABrokenConnectionContinuesWhereItBroke) {
+    constexpr std::size_t kSize = 1'000'000;
+    const Run result = download(entry(faultyUrl("bytes=1000000&break-after=300000"), kSize));
+    ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+    const Ledger sent = ledger();
+    EXPECT_LE(sent.sent, kSize + kSize / 10);
+    ASSERT_GE(sent.ranges.size(), 4u);
+    EXPECT_EQ(sent.ranges[0], "-");
+    EXPECT_EQ(sent.ranges[1].substr(0, 6), "bytes=");
+}
+
+TEST_F(TransferFaultTest, RefusalsThatDoNotPassFailWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string query;
+        std::string reason;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"forbidden", "refuse=403", "403", 1},
+        {"always failing", "refuse=500&refuse-times=99", "500", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = download(entry(faultyUrl("bytes=1000&" + c.query), 1000));
+        EXPECT_EQ(result.item.status, kStatusReady);
+        EXPECT_EQ(result.progress, "Failed");
+        EXPECT_NE(result.item.error.find(c.reason), std::string::npos) << result.item.error;
+        EXPECT_EQ(ledger().ranges.size(), c.requests);
+        EXPECT_TRUE(FilesIn(dir.path()).empty());
+    }
+    EXPECT_NE(download(entry(faultyUrl("bytes=1000&refuse=500&refuse-times=99"), 1000))
+                  .item.error.find("(gave up after 5 attempts)"),
+              std::string::npos);
+}
+
+// Stop keeps the file and the row's percentage; Start continues the file with a range from
+// the bytes kept, and the file ends with exactly the server's bytes.
+TEST_F(TransferFaultTest, StartAfterStopContinuesTheKeptFile) {
+    constexpr std::size_t kSize = 1'000'000;
+    const std::string url = faultyUrl("bytes=1000000&rate=400000");
+    TItem item = entry(url, kSize);
+    test::EventRecorder sink;
+    {
+        TDownloadThread worker(item, sink);
+        worker.start();
+        ASSERT_TRUE(
+            sink.waitFor([](const DownloadEvent& e) { return e.progressText == "30%"; }, 20s));
+        const auto stopped = Clock::now();
+        worker.stop();
+        worker.join();
+        EXPECT_LT(Clock::now() - stopped, 2s);
+    }
+    const std::vector<DownloadEvent> events = sink.events();
+    for (const DownloadEvent& event : events) {
+        ApplyDownloadEvent(item, event);
+    }
+    const DownloadEvent& last = events.back();
+    EXPECT_EQ(item.status, kStatusReady);
+    ASSERT_TRUE(last.progressText);
+    EXPECT_NE(*last.progressText, "0%");
+    ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
+    const auto kept = fs::file_size(dir / item.filenamet);
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(item.partialTotal, static_cast<std::int64_t>(kSize));
+    EXPECT_EQ(item.partialValidator, "\"v0\"");
+
+    item.thread_id = ++lastKey;
+    const Run second = download(item);
+    ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+    const Ledger sent = ledger();
+    ASSERT_EQ(sent.ranges.size(), 2u);
+    EXPECT_EQ(sent.ranges[1], "bytes=" + std::to_string(kept) + "-");
+    EXPECT_LE(sent.sent, kSize + 512 * 1024) << "the second run did not start over";
+}
+
+// A large file of a server that serves ranges and limits each connection comes over several
+// connections, each range written at its place; a range whose connection breaks is fetched on from
+// where it broke.
+TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    const Run result = download(entry(
+        faultyUrl("bytes=" + std::to_string(kSize) + "&break-after=3000000&rate=4000000"), kSize));
+    ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+    const Ledger sent = ledger();
+    const auto closedRanges =
+        std::count_if(sent.ranges.begin(), sent.ranges.end(), [](const std::string& range) {
+            return range.starts_with("bytes=") && !range.ends_with("-");
+        });
+    EXPECT_GE(closedRanges, 4);
+    // Each reset also loses what sat in the socket buffers; a range fetched again from its
+    // start would cost far more.
+    EXPECT_LE(sent.sent, kSize + kSize / 2);
+}
+
+// Stop ends every connection at once and keeps the bytes in place from the start of the
+// file; the next run continues from there and ends with the exact bytes.
+TEST_F(TransferFaultTest, StopWhileSeveralConnectionsRun) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    TItem item = entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=1000000"), kSize);
+    test::EventRecorder sink;
+    {
+        TDownloadThread worker(item, sink);
+        worker.start();
+        ASSERT_TRUE(
+            sink.waitFor([](const DownloadEvent& e) { return e.progressText == "10%"; }, 20s));
+        const auto stopped = Clock::now();
+        worker.stop();
+        worker.join();
+        EXPECT_LT(Clock::now() - stopped, 2s);
+    }
+    const std::vector<DownloadEvent> events = sink.events();
+    for (const DownloadEvent& event : events) {
+        ApplyDownloadEvent(item, event);
+    }
+    EXPECT_EQ(item.status, kStatusReady);
+    ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
+    const auto kept = fs::file_size(dir / item.filenamet);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, kSize);
+    EXPECT_TRUE(ReadFile(dir / item.filenamet) == FaultyFileBytes(kept, 0));
+
+    item.thread_id = ++lastKey;
+    item.url = site->httpBase() + "/fault/" + name_ + "?bytes=" + std::to_string(kSize);
+    const Run second = download(item);
+    ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+}
+
+} // namespace
+} // namespace vidmora

@@ -1,0 +1,174 @@
+#include "FaultyFile.h"
+
+#include "ConnectionSocket.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace vidmora::demosite {
+
+namespace {
+
+constexpr std::uint64_t kWrongRangeShift = 1000;
+constexpr std::uint64_t kVersionShift = 13;
+constexpr size_t kLargestWrite = 64 * 1024;
+
+std::uint64_t number(const httplib::Request& request, const char* name, std::uint64_t fallback) {
+    return request.has_param(name)
+               ? std::strtoull(request.get_param_value(name).c_str(), nullptr, 10)
+               : fallback;
+}
+
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0; // inclusive
+};
+
+// "bytes=A-" or "bytes=A-B"; nothing for any other form (then the whole file is sent).
+std::optional<ByteRange> parseRange(const std::string& header, std::uint64_t size) {
+    const std::string prefix = "bytes=";
+    const auto dash = header.find('-');
+    if (!header.starts_with(prefix) || dash == std::string::npos ||
+        header.find(',') != std::string::npos || dash == prefix.size()) {
+        return std::nullopt;
+    }
+    ByteRange range;
+    range.first = std::strtoull(header.c_str() + prefix.size(), nullptr, 10);
+    range.last =
+        dash + 1 < header.size() ? std::strtoull(header.c_str() + dash + 1, nullptr, 10) : size - 1;
+    range.last = std::min(range.last, size - 1);
+    return range;
+}
+
+// Sends the bytes of one response as the faults allow: paced to the rate, cut off by a reset
+// or a stall after the given count.
+struct Sender {
+    std::string name;
+    FileFaults faults;
+    std::uint64_t start = 0; // file offset of the first body byte
+    std::uint64_t version = 0;
+    bool breaks = false;
+    ConnectionSocket socket;
+    SiteState* state = nullptr;
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+
+    bool operator()(size_t offset, size_t length, httplib::DataSink& sink) const {
+        size_t count = std::min(length, kLargestWrite);
+        if (breaks) {
+            if (offset >= faults.breakAfter) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                socket.reset();
+                return false;
+            }
+            count = std::min<size_t>(count, faults.breakAfter - offset);
+        }
+        if (faults.stallAfter > 0) {
+            if (offset >= faults.stallAfter) {
+                stall();
+                return false;
+            }
+            count = std::min<size_t>(count, faults.stallAfter - offset);
+        }
+        if (faults.rate > 0) {
+            count = std::min<size_t>(count, std::max<std::uint64_t>(faults.rate / 20, 1024));
+            const auto due = begun + std::chrono::microseconds(offset * 1000000 / faults.rate);
+            std::this_thread::sleep_until(due);
+        }
+        const auto piece = state->pattern.piece(start + offset + version * kVersionShift, count);
+        if (!sink.write(piece.data(), piece.size())) {
+            return false;
+        }
+        state->faultLedger.sent(name, piece.size());
+        return true;
+    }
+
+    void stall() const {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(state->options.stallMs);
+        while (!state->stopping && !socket.peerHasLeft() &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
+} // namespace
+
+FileFaults FileFaults::fromQuery(const httplib::Request& request) {
+    FileFaults faults;
+    faults.bytes = std::max<std::uint64_t>(number(request, "bytes", faults.bytes), 1);
+    faults.rate = number(request, "rate", 0);
+    faults.breakAfter = number(request, "break-after", 0);
+    faults.breakFirstOnly = number(request, "break-first", 0) != 0;
+    faults.stallAfter = number(request, "stall-after", 0);
+    faults.ignoreRange = number(request, "ignore-range", 0) != 0;
+    faults.changingEtag = number(request, "changing-etag", 0) != 0;
+    faults.refuseStatus = static_cast<int>(number(request, "refuse", 0));
+    faults.refuseTimes = static_cast<int>(number(request, "refuse-times", 1));
+    faults.retryAfter =
+        request.has_param("retry-after") ? static_cast<int>(number(request, "retry-after", 0)) : -1;
+    faults.wrongRange = number(request, "wrong-range", 0) != 0;
+    return faults;
+}
+
+void answerFaultyFile(const std::string& name, const httplib::Request& request,
+                      httplib::Response& response, SiteState& state) {
+    const FileFaults faults = FileFaults::fromQuery(request);
+    const std::string rangeHeader = request.get_header_value("Range");
+    const int earlier = state.faultLedger.request(name, rangeHeader);
+    // The library would cut the body to the Range on its own; this route answers ranges (or
+    // ignores them) itself.
+    const_cast<httplib::Request&>(request).ranges.clear();
+
+    if (faults.refuseStatus > 0 && earlier < faults.refuseTimes) {
+        response.status = faults.refuseStatus;
+        if (faults.retryAfter >= 0) {
+            response.set_header("Retry-After", std::to_string(faults.retryAfter));
+        }
+        response.set_content("come back later\n", "text/plain");
+        return;
+    }
+    const std::uint64_t version = faults.changingEtag ? static_cast<std::uint64_t>(earlier) : 0;
+    const std::string etag = "\"v" + std::to_string(version) + "\"";
+    response.set_header("ETag", etag);
+    if (!faults.ignoreRange) {
+        response.set_header("Accept-Ranges", "bytes");
+    }
+
+    std::optional<ByteRange> range;
+    const std::string ifRange = request.get_header_value("If-Range");
+    if (!faults.ignoreRange && (ifRange.empty() || ifRange == etag)) {
+        range = parseRange(rangeHeader, faults.bytes);
+    }
+    std::uint64_t start = 0;
+    std::uint64_t length = faults.bytes;
+    if (range) {
+        if (range->first >= faults.bytes) {
+            response.status = 416;
+            response.set_header("Content-Range", "bytes */" + std::to_string(faults.bytes));
+            return;
+        }
+        start = range->first;
+        length = range->last - range->first + 1;
+        std::uint64_t shown = start;
+        if (faults.wrongRange) {
+            start = std::min(start + kWrongRangeShift, faults.bytes - 1);
+            length = std::min(length, faults.bytes - start);
+            shown = start;
+        }
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(shown) + "-" +
+                                                 std::to_string(shown + length - 1) + "/" +
+                                                 std::to_string(faults.bytes));
+    }
+    const bool breaks = faults.breakAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
+    Sender sender{name,    faults, start,
+                  version, breaks, ConnectionSocket(request.local_port, request.remote_port),
+                  &state};
+    response.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
+                                  std::move(sender));
+}
+
+} // namespace vidmora::demosite
