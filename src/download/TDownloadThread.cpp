@@ -95,6 +95,14 @@ void TDownloadThread::Execute(std::stop_token stop) {
         endStopped();
         return;
     }
+    if (!item_.error.empty()) {
+        // The transfer is whole: what an earlier attempt's failure said is over. The
+        // finishing stage may leave a reason of its own (a conversion that failed).
+        item_.error.clear();
+        DownloadEvent recovered;
+        recovered.error = "";
+        post(std::move(recovered));
+    }
     shownPercent_ = "0%"; // the finishing stage counts from 0 again
     if (auto text = progress_.show("0%")) {
         DownloadEvent event;
@@ -330,10 +338,8 @@ void TDownloadThread::on_segment(std::int64_t bytes, int segmentsDone, int segme
 
 void TDownloadThread::endDone() {
     item_.status = kStatusDone;
-    item_.error.clear();
     DownloadEvent event;
     event.status = kStatusDone;
-    event.error = "";
     event.progressText = "100%";
     event.enableButtons = true;
     event.finished = true;
