@@ -1,10 +1,6 @@
-#include "ApplyDownloadEvent.h"
+#include "download/ApplyDownloadEvent.h"
 
 namespace vidmora {
-
-namespace {
-constexpr const char* kFailedText = "Failed";
-} // namespace
 
 DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
     DownloadRowChange row;
@@ -29,7 +25,7 @@ DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
     }
     if (event.finished && !entry.error.empty() && entry.status != kStatusDone) {
         entry.status = kStatusReady;
-        row.progressText = kFailedText;
+        row.progressText = kFailedProgressText;
     }
     row.commandsChanged = event.enableButtons || event.finished || event.status.has_value();
     return row;

@@ -7,6 +7,9 @@
 
 namespace vidmora {
 
+// The Progress text of a run that ended in failure.
+inline constexpr const char* kFailedProgressText = "Failed";
+
 // One change that a download run makes to its entry or row. The receiver applies it
 // to the entry whose thread_id equals `key` and drops it when there is none.
 struct DownloadEvent {

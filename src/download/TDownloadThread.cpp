@@ -20,7 +20,6 @@ namespace vidmora {
 namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
-constexpr const char* kFailedText = "Failed";
 constexpr const char* kRetryingText = "Retrying";
 // Below this size a second connection gains less than it costs to open.
 constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
@@ -279,6 +278,8 @@ void TDownloadThread::on_retry(int attempt, const std::string& reason,
 void TDownloadThread::fetchPlaylist(std::FILE* file, std::stop_token stop) {
     HlsOptions options;
     options.stop = std::move(stop);
+    // Segments are fetched over as many connections as a direct stream may use.
+    options.concurrency = connections_;
     // The playlist, key and segment requests carry no Referer.
     DownloadHlsStream(item_.url, file, client_.forRequest(kUserAgent, ""), options,
                       [this](std::int64_t bytes, int segmentsDone, int segmentsTotal) {
@@ -364,7 +365,7 @@ void TDownloadThread::endFailed(const std::string& message) {
     item_.error = message.empty() ? std::string("Download failed") : ShowableText(message);
     DownloadEvent event;
     event.status = kStatusReady;
-    event.progressText = kFailedText;
+    event.progressText = kFailedProgressText;
     event.error = item_.error;
     event.enableButtons = true;
     event.finished = true;

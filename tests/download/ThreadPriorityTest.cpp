@@ -11,6 +11,10 @@ namespace {
 
 TEST(ThreadPriority, LowersTheCallingThreadAlone) {
     const int normal = test::CurrentThreadPriority();
+    if (normal < 0) {
+        // Started under nice or the like: there may be no lower level left to go to.
+        GTEST_SKIP() << "the tests already run below normal priority (" << normal << ")";
+    }
     int before = 0;
     int after = 0;
     std::thread([&] {
