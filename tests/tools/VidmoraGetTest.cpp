@@ -461,8 +461,11 @@ TEST(VidmoraGetHostile, HostileAnswersEndWithAClearErrorInBoundedMemory) {
         }
         EXPECT_FALSE(HasControlCode(err)) << err;
         EXPECT_EQ(get.out(), "");
-        // A few tens of MiB above the tool's own, whatever the server sends.
+        // A few tens of MiB above the tool's own, whatever the server sends (measured in
+        // the plain build: a sanitizer's own memory would hide it).
+#ifndef VIDMORA_SANITIZED
         EXPECT_LT(get.peakMemoryKiB(), 128 * 1024);
+#endif
         if (hostile.grabFails) {
             EXPECT_TRUE(fs::is_empty(root.path())) << "a failed grab created the folder";
         } else {
