@@ -19,6 +19,9 @@ DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
         entry.partialTotal = event.partial->first;
         entry.partialValidator = event.partial->second;
     }
+    if (event.missing) {
+        entry.partialMissing = *event.missing;
+    }
     if (event.error) {
         entry.error = *event.error;
         row.errorChanged = true;

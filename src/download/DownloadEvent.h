@@ -1,9 +1,12 @@
 #pragma once
 
+#include "intake/ByteRange.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vidmora {
 
@@ -22,8 +25,9 @@ struct DownloadEvent {
     // The full size and validator of `filenamet` as the server gave them (partialTotal,
     // partialValidator of the entry).
     std::optional<std::pair<std::int64_t, std::string>> partial;
-    std::optional<std::string> error;   // the entry's last failure ("" clears it)
-    std::optional<std::string> message; // a message box to show (caption "Error")
+    std::optional<std::vector<ByteRange>> missing; // the entry's partialMissing
+    std::optional<std::string> error;              // the entry's last failure ("" clears it)
+    std::optional<std::string> message;            // a message box to show (caption "Error")
     // Speed and time left while the body arrives, shown beside the row's title ("" clears
     // it); the entry itself keeps no speed.
     std::optional<std::string> speedText;

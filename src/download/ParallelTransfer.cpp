@@ -1,6 +1,7 @@
 #include "download/ParallelTransfer.h"
 
 #include "download/PositionedFile.h"
+#include "download/RangeAnswer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,10 +29,15 @@ ParallelTransfer::ParallelTransfer(std::string url, std::filesystem::path path, 
                                    int connections, RetryPolicy policy, std::stop_token stop)
     : url_(std::move(url)), path_(std::move(path)), partial_(std::move(partial)),
       connections_(std::max(connections, 1)), policy_(policy), outerStop_(std::move(stop)) {
-    const std::int64_t missing = partial_.total - partial_.held;
-    const std::int64_t share = (missing + connections_ - 1) / connections_;
-    for (std::int64_t start = partial_.held; start < partial_.total; start += share) {
-        ranges_.push_back(Range{start, std::min(start + share, partial_.total), false});
+    // The connections split these ranges among themselves as they claim them (claim()).
+    std::vector<ByteRange> open = partial_.missing;
+    if (open.empty() && partial_.held < partial_.total) {
+        open.push_back(ByteRange{partial_.held, partial_.total});
+    }
+    inPlace_ = partial_.total;
+    for (const ByteRange& range : open) {
+        ranges_.push_back(Range{range.begin, range.end, false});
+        inPlace_ -= range.size();
     }
 }
 
@@ -65,15 +71,17 @@ void ParallelTransfer::run(const Events& events) {
     }
 }
 
-std::int64_t ParallelTransfer::contiguous() const {
+std::vector<ByteRange> ParallelTransfer::missing() const {
     std::lock_guard lock(mutex_);
-    std::int64_t first = partial_.total;
+    std::vector<ByteRange> open;
     for (const Range& range : ranges_) {
         if (range.next < range.end) {
-            first = std::min(first, range.next);
+            open.push_back(ByteRange{range.next, range.end});
         }
     }
-    return first;
+    std::sort(open.begin(), open.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
+    return open;
 }
 
 void ParallelTransfer::connection(int index, const Events& events) {
@@ -138,8 +146,18 @@ bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
             const std::string expected = "bytes " + std::to_string(next) + "-" +
                                          std::to_string(end - 1) + "/" +
                                          std::to_string(partial_.total);
-            if (client.lastStatus() != 206 || client.responseHeader("Content-Range") != expected ||
-                announced != end - next) {
+            const std::string given = client.responseHeader("Content-Range");
+            if (client.lastStatus() == 200) {
+                // If-Range did not match, or the server stopped serving ranges.
+                throw StartOver("the server sent the whole file for a range: it has changed");
+            }
+            const std::int64_t total = ContentRangeTotal(given);
+            if (client.lastStatus() == 206 && total >= 0 && total != partial_.total) {
+                throw StartOver("the file's size on the server changed from " +
+                                std::to_string(partial_.total) + " to " + std::to_string(total) +
+                                " bytes");
+            }
+            if (client.lastStatus() != 206 || given != expected || announced != end - next) {
                 throw HttpError::transport("the server answered the range " + expected.substr(6) +
                                            " with status " + std::to_string(client.lastStatus()) +
                                            " and Content-Range \"" +
@@ -170,6 +188,10 @@ bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
         } catch (const HttpError& error) {
             if (error.aborted() || stop_.stop_requested()) {
                 throw;
+            }
+            if (error.status() == 416) {
+                throw StartOver("the server has no bytes from " + std::to_string(next) +
+                                " on: the file has changed");
             }
             if (index > 0 && turnedAway(error)) {
                 return false;
@@ -203,8 +225,8 @@ void ParallelTransfer::written(Range& range, std::int64_t bytes, const Events& e
     {
         std::lock_guard lock(mutex_);
         range.next += bytes;
-        fetched_ += bytes;
-        held = partial_.held + fetched_;
+        inPlace_ += bytes;
+        held = inPlace_;
     }
     std::lock_guard lock(eventMutex_);
     if (events.progress) {

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace vidmora {
 
@@ -21,9 +23,17 @@ namespace vidmora {
 // offset into the one temporary file; a connection that finishes takes over half of the
 // largest range still open, so that all stay busy to the end. Each range is tried again on
 // its own (RetryPolicy); a server that turns an extra connection away (403, 429, 503) gets
-// fewer connections instead of a failed download.
+// fewer connections instead of a failed download. A server whose answers show that the file
+// changed (a whole body for a range, another full size, no bytes where there were some) ends
+// the transfer with StartOver: no range of another version may land beside the bytes held.
 class ParallelTransfer {
 public:
+    // The ranges cannot be continued: the file must be fetched again from its start.
+    class StartOver : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     struct Events {
         std::function<void(HttpClient&)> configure; // the fresh client of each request
         // Bytes arrived; `held` counts all bytes of the file fetched so far. Never called
@@ -33,15 +43,16 @@ public:
             retrying; // also serialised
     };
 
-    // `partial` holds the first bytes of the file, its full size and validator.
+    // `partial` gives the file's full size, its validator and the bytes in place: its ranges
+    // still missing, or, when it has none, its first `held` bytes.
     ParallelTransfer(std::string url, std::filesystem::path path, PartialFile partial,
                      int connections, RetryPolicy policy, std::stop_token stop);
 
     // Returns when every byte is in the file; throws the failure that ended it otherwise.
     void run(const Events& events);
 
-    // The bytes from the start of the file that are all in place.
-    std::int64_t contiguous() const;
+    // The ranges still missing, in order; after run() has returned or thrown.
+    std::vector<ByteRange> missing() const;
 
 private:
     struct Range {
@@ -67,7 +78,8 @@ private:
 
     mutable std::mutex mutex_;
     std::deque<Range> ranges_;
-    std::int64_t fetched_ = 0;
+    std::int64_t inPlace_ = 0; // the bytes held, counting those fetched in this run
+
     int retries_ = 0;
     std::exception_ptr failure_;
     std::mutex eventMutex_;

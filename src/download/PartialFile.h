@@ -1,7 +1,10 @@
 #pragma once
 
+#include "intake/ByteRange.h"
 #include <cstdint>
+
 #include <string>
+#include <vector>
 
 namespace vidmora {
 
@@ -14,6 +17,9 @@ struct PartialFile {
     std::string validator;
     // The last answer showed that the server serves ranges (Accept-Ranges: bytes, or a 206).
     bool acceptsRanges = false;
+    // The ranges still missing from a file fetched over several connections, in order; then
+    // `held` counts the bytes outside them. Empty: the file holds [0, held).
+    std::vector<ByteRange> missing;
 };
 
 } // namespace vidmora

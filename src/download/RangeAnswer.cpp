@@ -64,6 +64,11 @@ RangeAnswer JudgeRangeAnswer(std::int64_t held, std::int64_t knownTotal, int sta
     return {RangeAnswer::Use::Append, range->total};
 }
 
+std::int64_t ContentRangeTotal(const std::string& contentRange) {
+    const auto range = parseContentRange(contentRange);
+    return range ? range->total : -1;
+}
+
 std::int64_t UnsatisfiedRangeTotal(const std::string& contentRange) {
     constexpr std::string_view prefix = "bytes */";
     if (!contentRange.starts_with(prefix)) {

@@ -24,6 +24,9 @@ struct RangeAnswer {
 RangeAnswer JudgeRangeAnswer(std::int64_t held, std::int64_t knownTotal, int status,
                              const std::string& contentRange, std::int64_t announced);
 
+// The full size in a well-formed "bytes FIRST-LAST/TOTAL" Content-Range; -1 otherwise.
+std::int64_t ContentRangeTotal(const std::string& contentRange);
+
 // The full size in a "bytes */TOTAL" Content-Range of a 416 answer; -1 when it has none.
 std::int64_t UnsatisfiedRangeTotal(const std::string& contentRange);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace vidmora {
 
@@ -157,58 +158,84 @@ std::optional<PartialFile> TDownloadThread::keptPart() const {
     if (error || !std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
     }
-    return PartialFile{static_cast<std::int64_t>(size), item_.partialTotal, item_.partialValidator};
+    PartialFile kept;
+    kept.held = static_cast<std::int64_t>(size);
+    kept.total = item_.partialTotal;
+    kept.validator = item_.partialValidator;
+    const std::vector<ByteRange>& missing = item_.partialMissing;
+    if (missing.empty()) {
+        return kept;
+    }
+    // The map holds only for a file that still reaches its last byte in place; otherwise
+    // the bytes from the start up to the first gap are all that can be trusted.
+    const std::int64_t total = item_.partialTotal;
+    std::int64_t from = 0;
+    std::int64_t absent = 0;
+    bool fits = total > 0;
+    for (const ByteRange& range : missing) {
+        fits = fits && range.begin >= from && range.begin < range.end && range.end <= total;
+        from = range.end;
+        absent += range.size();
+    }
+    const std::int64_t lastInPlace = missing.back().end == total ? missing.back().begin : total;
+    if (fits && kept.held >= lastInPlace) {
+        kept.missing = missing;
+        kept.held = total - absent;
+    } else {
+        kept.held = std::min(kept.held, std::max<std::int64_t>(missing.front().begin, 0));
+    }
+    return kept;
 }
 
 void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialFile> kept) {
     std::optional<TempFile> file;
     if (kept) {
+        // A kept file longer than the bytes it holds in order is cut back to them: the single
+        // stream continues at its end.
+        std::error_code ignored;
+        const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
+        if (kept->missing.empty()) {
+            std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kept->held), ignored);
+        }
         file.emplace(item_.saveto, item_.filenamet);
     } else {
         file.emplace(item_.saveto);
         item_.filenamet = file->name();
-        item_.partialTotal = -1;
-        item_.partialValidator.clear();
         DownloadEvent named;
         named.filenamet = item_.filenamet;
-        named.partial = std::make_pair(item_.partialTotal, item_.partialValidator);
         post(std::move(named));
+        forgetPartial();
     }
-    ResumingTransfer transfer(item_.url, *file, kept.value_or(PartialFile{}), retry_, stop);
-    ResumingTransfer::Events events;
-    events.configure = [&](HttpClient& client) { configure(client, stop); };
-    events.retrying = [this](int attempt, const std::string& reason,
-                             std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
-    // A connection that is slow once it has run a while (a server that limits each one) gets
-    // company: the rest of the file goes over several. A fast one is left alone, as more
-    // connections would only share the same pipe.
-    PartialFile answered;
-    auto began = std::chrono::steady_clock::now();
-    events.begin = [&](const PartialFile& partial) {
-        on_stream_begin(partial);
-        answered = partial;
-        began = std::chrono::steady_clock::now();
-    };
-    events.progress = [&](std::int64_t held) {
-        on_work(held - offset_);
-        const auto elapsed = std::chrono::steady_clock::now() - began;
-        if (connections_ > 1 && answered.acceptsRanges && answered.total >= kParallelFrom &&
-            answered.total - held >= kParallelFrom / 2 && elapsed >= kTrialTime &&
-            static_cast<double>(held - offset_) <
-                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
-            throw GoParallel{};
-        }
-    };
+    PartialFile partial = kept.value_or(PartialFile{});
+    // Once the server's ranges showed another version of the file, the rest of the run is
+    // one stream from the start, which cannot mix two versions.
+    bool severalConnections = connections_ > 1;
     try {
-        try {
-            transfer.run(events);
-        } catch (const GoParallel&) {
-            // The ranges are written beside the stream's buffer: it must be in the file first.
-            if (std::fflush(file->file()) != 0) {
-                throw std::system_error(std::error_code(errno, std::generic_category()),
-                                        "Cannot write " + file->path().string());
+        while (true) {
+            try {
+                if (partial.missing.empty()) {
+                    std::optional<PartialFile> slow =
+                        receiveSingle(*file, partial, severalConnections, stop);
+                    if (!slow) {
+                        break;
+                    }
+                    partial = std::move(*slow);
+                } else {
+                    on_stream_begin(partial);
+                }
+                receiveInParallel(*file, partial, stop);
+                break;
+            } catch (const ParallelTransfer::StartOver& changed) {
+                file->restart();
+                partial = PartialFile{};
+                severalConnections = false;
+                forgetPartial();
+                item_.error = std::string(changed.what()) + "; downloading it again from the start";
+                DownloadEvent event;
+                event.progressText = kRetryingText;
+                event.error = item_.error;
+                post(std::move(event));
             }
-            receiveInParallel(*file, transfer.partial(), stop);
         }
         file->close();
     } catch (const HttpError&) {
@@ -227,7 +254,48 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
     }
     if (observer_) {
         const std::int64_t total = progress_.totalSize();
-        observer_(total > 0 ? total : transfer.partial().held, total, true);
+        observer_(total > 0 ? total : received_ + offset_, total, true);
+    }
+}
+
+std::optional<PartialFile> TDownloadThread::receiveSingle(TempFile& file, const PartialFile& kept,
+                                                          bool severalConnections,
+                                                          std::stop_token stop) {
+    ResumingTransfer transfer(item_.url, file, kept, retry_, stop);
+    ResumingTransfer::Events events;
+    events.configure = [&](HttpClient& client) { configure(client, stop); };
+    events.retrying = [this](int attempt, const std::string& reason,
+                             std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    // A connection that is slow once it has run a while (a server that limits each one) gets
+    // company: the rest of the file goes over several. A fast one is left alone, as more
+    // connections would only share the same pipe.
+    PartialFile answered;
+    auto began = std::chrono::steady_clock::now();
+    events.begin = [&](const PartialFile& partial) {
+        on_stream_begin(partial);
+        answered = partial;
+        began = std::chrono::steady_clock::now();
+    };
+    events.progress = [&](std::int64_t held) {
+        on_work(held - offset_);
+        const auto elapsed = std::chrono::steady_clock::now() - began;
+        if (severalConnections && answered.acceptsRanges && answered.total >= kParallelFrom &&
+            answered.total - held >= kParallelFrom / 2 && elapsed >= kTrialTime &&
+            static_cast<double>(held - offset_) <
+                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
+            throw GoParallel{};
+        }
+    };
+    try {
+        transfer.run(events);
+        return std::nullopt;
+    } catch (const GoParallel&) {
+        // The ranges are written beside the stream's buffer: it must be in the file first.
+        if (std::fflush(file.file()) != 0) {
+            throw std::system_error(std::error_code(errno, std::generic_category()),
+                                    "Cannot write " + file.path().string());
+        }
+        return transfer.partial();
     }
 }
 
@@ -241,14 +309,35 @@ void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& parti
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
     try {
         parallel.run(events);
+    } catch (const ParallelTransfer::StartOver&) {
+        throw;
     } catch (...) {
-        // The next run continues from the end of the bytes in place; the ranges beyond a gap
-        // are fetched again.
-        std::error_code ignored;
-        std::filesystem::resize_file(file.path(),
-                                     static_cast<std::uintmax_t>(parallel.contiguous()), ignored);
+        // The entry keeps the map of the ranges still missing, so that the next run fetches
+        // only those.
+        rememberMissing(parallel.missing());
         throw;
     }
+    rememberMissing({});
+}
+
+void TDownloadThread::forgetPartial() {
+    item_.partialTotal = -1;
+    item_.partialValidator.clear();
+    item_.partialMissing.clear();
+    DownloadEvent event;
+    event.partial = std::make_pair(item_.partialTotal, item_.partialValidator);
+    event.missing = item_.partialMissing;
+    post(std::move(event));
+}
+
+void TDownloadThread::rememberMissing(std::vector<ByteRange> missing) {
+    if (missing == item_.partialMissing) {
+        return;
+    }
+    item_.partialMissing = std::move(missing);
+    DownloadEvent event;
+    event.missing = item_.partialMissing;
+    post(std::move(event));
 }
 
 void TDownloadThread::on_stream_begin(const PartialFile& partial) {

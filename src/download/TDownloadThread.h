@@ -18,6 +18,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vidmora {
 
@@ -90,9 +91,18 @@ private:
     void receiveStream(std::stop_token stop, std::optional<PartialFile> kept);
     void fetchPlaylist(std::FILE* file, std::stop_token stop);
     void on_stream_begin(const PartialFile& partial);
-    // Fetches the rest of a file over several connections; a failure cuts the file to the
-    // bytes in place from its start.
+    // Continues `kept` over one connection. Returns nothing once the file is whole, or the
+    // part held when the stream proved slow and the rest should go over several connections
+    // (only with `severalConnections`).
+    std::optional<PartialFile> receiveSingle(TempFile& file, const PartialFile& kept,
+                                             bool severalConnections, std::stop_token stop);
+    // Fetches the ranges still missing over several connections; a run that ends early
+    // leaves the map of the missing ranges in the entry. Throws ParallelTransfer::StartOver
+    // when the file changed on the server.
     void receiveInParallel(TempFile& file, const PartialFile& partial, std::stop_token stop);
+    // A new file: nothing is known of it yet.
+    void forgetPartial();
+    void rememberMissing(std::vector<ByteRange> missing);
     void on_retry(int attempt, const std::string& reason, std::chrono::milliseconds pause);
     void configure(HttpClient& client, std::stop_token stop);
     void endDone();

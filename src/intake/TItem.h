@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/ByteRange.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -79,6 +81,10 @@ struct TItem {
     // instead of starting again.
     std::int64_t partialTotal = -1;
     std::string partialValidator;
+    // When `filenamet` was fetched over several connections and the run ended early: the
+    // byte ranges of the file still missing, in order; every other byte below partialTotal
+    // is in place. Empty: the file holds its bytes from the start up to its size.
+    std::vector<ByteRange> partialMissing;
     // The message of the last failure of this entry, empty when none; shown as the
     // row's tool tip and in the Info window.
     std::string error;

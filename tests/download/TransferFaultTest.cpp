@@ -104,6 +104,31 @@ protected:
         return run(worker, item, sink);
     }
 
+    // Runs `item` until its row shows `percent`, stops it (every connection must end within
+    // 2 s) and applies the run's events to `item`, as the list would.
+    void stopAt(TItem& item, const std::string& percent) {
+        test::EventRecorder sink;
+        {
+            TDownloadThread worker(item, sink);
+            worker.start();
+            ASSERT_TRUE(sink.waitFor(
+                [&](const DownloadEvent& e) { return e.progressText == percent; }, 20s));
+            const auto stopped = Clock::now();
+            worker.stop();
+            worker.join();
+            EXPECT_LT(Clock::now() - stopped, 2s);
+        }
+        const std::vector<DownloadEvent> events = sink.events();
+        for (const DownloadEvent& event : events) {
+            ApplyDownloadEvent(item, event);
+        }
+        EXPECT_EQ(item.status, kStatusReady);
+        ASSERT_TRUE(events.back().progressText);
+        EXPECT_EQ(*events.back().progressText, percent) << "a stop keeps the last percentage";
+        ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
+        item.thread_id = ++lastKey;
+    }
+
     static inline std::uint32_t lastKey = 9000;
     std::string name_;
     test::TempDir dir;
@@ -199,32 +224,13 @@ TEST_F(TransferFaultTest, StartAfterStopContinuesTheKeptFile) {
     constexpr std::size_t kSize = 1'000'000;
     const std::string url = faultyUrl("bytes=1000000&rate=400000");
     TItem item = entry(url, kSize);
-    test::EventRecorder sink;
-    {
-        TDownloadThread worker(item, sink);
-        worker.start();
-        ASSERT_TRUE(
-            sink.waitFor([](const DownloadEvent& e) { return e.progressText == "30%"; }, 20s));
-        const auto stopped = Clock::now();
-        worker.stop();
-        worker.join();
-        EXPECT_LT(Clock::now() - stopped, 2s);
-    }
-    const std::vector<DownloadEvent> events = sink.events();
-    for (const DownloadEvent& event : events) {
-        ApplyDownloadEvent(item, event);
-    }
-    const DownloadEvent& last = events.back();
-    EXPECT_EQ(item.status, kStatusReady);
-    ASSERT_TRUE(last.progressText);
-    EXPECT_NE(*last.progressText, "0%");
-    ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
+    ASSERT_NO_FATAL_FAILURE(stopAt(item, "30%"));
     const auto kept = fs::file_size(dir / item.filenamet);
     EXPECT_GT(kept, 0u);
     EXPECT_EQ(item.partialTotal, static_cast<std::int64_t>(kSize));
     EXPECT_EQ(item.partialValidator, "\"v0\"");
+    EXPECT_TRUE(item.partialMissing.empty()) << "a single stream holds its bytes in order";
 
-    item.thread_id = ++lastKey;
     const Run second = download(item);
     ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
     EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
@@ -254,38 +260,102 @@ TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
     EXPECT_LE(sent.sent, kSize + kSize / 2);
 }
 
-// Stop ends every connection at once and keeps the bytes in place from the start of the
-// file; the next run continues from there and ends with the exact bytes.
-TEST_F(TransferFaultTest, StopWhileSeveralConnectionsRun) {
-    constexpr std::size_t kSize = 16 * 1024 * 1024;
-    TItem item = entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=1000000"), kSize);
-    test::EventRecorder sink;
-    {
-        TDownloadThread worker(item, sink);
-        worker.start();
-        ASSERT_TRUE(
-            sink.waitFor([](const DownloadEvent& e) { return e.progressText == "10%"; }, 20s));
-        const auto stopped = Clock::now();
-        worker.stop();
-        worker.join();
-        EXPECT_LT(Clock::now() - stopped, 2s);
+// The bytes outside `missing` (in order) of a file of `total` bytes.
+std::vector<ByteRange> InPlace(const std::vector<ByteRange>& missing, std::int64_t total) {
+    std::vector<ByteRange> ranges;
+    std::int64_t from = 0;
+    for (const ByteRange& gap : missing) {
+        if (gap.begin > from) {
+            ranges.push_back({from, gap.begin});
+        }
+        from = gap.end;
     }
-    const std::vector<DownloadEvent> events = sink.events();
-    for (const DownloadEvent& event : events) {
-        ApplyDownloadEvent(item, event);
+    if (from < total) {
+        ranges.push_back({from, total});
     }
-    EXPECT_EQ(item.status, kStatusReady);
-    ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
-    const auto kept = fs::file_size(dir / item.filenamet);
-    EXPECT_GT(kept, 0u);
-    EXPECT_LT(kept, kSize);
-    EXPECT_TRUE(ReadFile(dir / item.filenamet) == FaultyFileBytes(kept, 0));
+    return ranges;
+}
 
-    item.thread_id = ++lastKey;
+// Stop ends every connection at once; the entry keeps the map of the ranges still missing,
+// and the next run asks only for those and ends with the exact bytes.
+TEST_F(TransferFaultTest, StopWhileSeveralConnectionsRunKeepsTheFinishedRanges) {
+    constexpr std::int64_t kSize = 16 * 1024 * 1024;
+    const std::string bytes = FaultyFileBytes(kSize, 0);
+    TItem item = entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=1000000"), kSize);
+    ASSERT_NO_FATAL_FAILURE(stopAt(item, "40%"));
+    ASSERT_GE(item.partialMissing.size(), 2u) << "the ranges ran side by side";
+    std::int64_t missingBytes = 0;
+    for (const ByteRange& gap : item.partialMissing) {
+        missingBytes += gap.size();
+    }
+    EXPECT_LT(missingBytes, kSize * 65 / 100);
+    const std::string kept = ReadFile(dir / item.filenamet);
+    for (const ByteRange& range : InPlace(item.partialMissing, kSize)) {
+        ASSERT_LE(range.end, static_cast<std::int64_t>(kept.size()));
+        ASSERT_TRUE(kept.compare(range.begin, range.size(), bytes, range.begin, range.size()) == 0)
+            << "bytes " << range.begin << "-" << range.end << " are not the server's";
+    }
+    const Ledger before = ledger();
+
     item.url = site->httpBase() + "/fault/" + name_ + "?bytes=" + std::to_string(kSize);
     const Run second = download(item);
     ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
-    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == bytes);
+    EXPECT_TRUE(second.item.partialMissing.empty());
+    const Ledger after = ledger();
+    // A range taken over in part loses what its first connection had in flight; a file
+    // fetched again would cost far more.
+    EXPECT_LE(after.sent - before.sent, static_cast<std::uint64_t>(missingBytes + kSize / 4));
+    for (std::size_t i = before.ranges.size(); i < after.ranges.size(); ++i) {
+        std::int64_t first = -1;
+        std::int64_t last = -1;
+        ASSERT_EQ(std::sscanf(after.ranges[i].c_str(), "bytes=%ld-%ld", &first, &last), 2)
+            << after.ranges[i];
+        EXPECT_TRUE(
+            std::any_of(item.partialMissing.begin(), item.partialMissing.end(),
+                        [&](const ByteRange& gap) { return first >= gap.begin && last < gap.end; }))
+            << "asked again for bytes in place: " << after.ranges[i];
+    }
+}
+
+// Ranges of another version never land beside the bytes held: when the server's answers show
+// that the file changed, the run starts again from 0 over one connection and ends with the
+// new version's bytes.
+TEST_F(TransferFaultTest, AFileThatChangedBetweenRangesStartsOver) {
+    constexpr std::int64_t kSize = 16 * 1024 * 1024;
+    struct Case {
+        std::string name;
+        std::string query; // of the file on the second run
+        std::int64_t size; // of the file on the second run
+        bool newVersion;   // whose bytes are those of the last request's version
+    };
+    const std::vector<Case> cases = {
+        {"new version (another ETag)", "&changing-etag=1", kSize, true},
+        {"the file grew", "", kSize + 5'000'000, false},
+        {"the file shrank", "", kSize / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TItem item = entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=1000000"), kSize);
+        ASSERT_NO_FATAL_FAILURE(stopAt(item, "10%"));
+        ASSERT_FALSE(item.partialMissing.empty());
+
+        item.url =
+            site->httpBase() + "/fault/" + name_ + "?bytes=" + std::to_string(c.size) + c.query;
+        const Run second = download(item);
+        ASSERT_EQ(second.item.status, kStatusDone) << second.item.error;
+        EXPECT_EQ(second.item.error, "");
+        const Ledger sent = ledger();
+        ASSERT_EQ(sent.ranges.back(), "-") << "the last request is for the whole file";
+        EXPECT_TRUE(ReadFile(dir / "Clip.flv") ==
+                    FaultyFileBytes(c.size, c.newVersion ? sent.ranges.size() - 1 : 0));
+        const auto notice =
+            std::find_if(second.events.begin(), second.events.end(), [](const DownloadEvent& e) {
+                return e.error && e.error->find("again from the start") != std::string::npos;
+            });
+        EXPECT_NE(notice, second.events.end());
+        fs::remove(dir / "Clip.flv");
+    }
 }
 
 } // namespace
