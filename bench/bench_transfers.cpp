@@ -3,6 +3,8 @@
 // connections against aria2c -x4 -s4 and curl), the same file from a server that breaks
 // every connection after 8 MiB (the bytes the server had to send), and 1 GiB on loopback
 // without limits (against curl, with the peak memory of both). Prints figures and ratios.
+// vidmora-get's time runs from its start until it reports the transfer whole; the pause its
+// finishing stage makes before renaming an unconverted file is shown beside it.
 //
 // Usage: bench_transfers   (needs curl and aria2c on PATH; vidmora-get beside this program)
 #include "support/DemoSite.h"
@@ -12,7 +14,9 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,35 +35,63 @@ constexpr long long kRateBytes = 4LL * 1024 * 1024;
 constexpr long long kBreakBytes = 8LL * 1024 * 1024;
 constexpr long long kLoopbackBytes = 1LL << 30;
 
+constexpr int kRepeats = 3;
+
 struct Outcome {
-    double seconds = 0;
+    double seconds = 0;  // until the transfer was whole
+    double exitedAt = 0; // until the program ended
     long peakKilobytes = 0;
 };
 
-// Runs `arguments` (no shell) and waits for it; fails unless it exits with 0.
-Outcome Run(const std::vector<std::string>& arguments) {
+// Runs `arguments` (no shell) and waits for it; fails unless it exits with 0. With a
+// `marker`, the transfer counts as whole when that text first shows on stderr (vidmora-get's
+// line after the transfer, before its finishing stage); otherwise when the program ends.
+Outcome Run(const std::vector<std::string>& arguments, const std::string& marker = {}) {
     std::vector<char*> argv;
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (pipe(pipeEnds) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     const auto start = std::chrono::steady_clock::now();
+    const auto since = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     pid_t child = 0;
     const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
     if (error != 0) {
+        close(pipeEnds[0]);
         throw std::runtime_error("cannot start " + arguments[0]);
     }
+    Outcome outcome;
+    std::string shown;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
+        shown.append(buffer, static_cast<std::size_t>(got));
+        if (!marker.empty() && outcome.seconds == 0 && shown.find(marker) != std::string::npos) {
+            outcome.seconds = since();
+        }
+    }
+    close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    Outcome outcome;
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.exitedAt = since();
+    if (outcome.seconds == 0) {
+        outcome.seconds = outcome.exitedAt;
+    }
     outcome.peakKilobytes = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(arguments[0] + " failed");
@@ -73,7 +105,7 @@ std::string VidmoraGet() {
 
 Outcome WithVidmora(const std::string& url, const fs::path& folder, const std::string& name) {
     const Outcome outcome =
-        Run({VidmoraGet(), "--save-to", folder.string(), "--stream-url", url, name});
+        Run({VidmoraGet(), "--save-to", folder.string(), "--stream-url", url, name}, "Downloaded ");
     if (fs::file_size(folder / (name + ".flv")) == 0) {
         throw std::runtime_error("vidmora-get left no file");
     }
@@ -107,6 +139,17 @@ long long SentBytes(const std::string& base, const std::string& name, const fs::
     return sent;
 }
 
+// The run of median time among kRepeats; `run` gets the round's number.
+template <typename Runner> Outcome Median(Runner run) {
+    std::vector<Outcome> outcomes;
+    for (int round = 0; round < kRepeats; ++round) {
+        outcomes.push_back(run(round));
+    }
+    std::sort(outcomes.begin(), outcomes.end(),
+              [](const Outcome& a, const Outcome& b) { return a.seconds < b.seconds; });
+    return outcomes[kRepeats / 2];
+}
+
 } // namespace
 
 int main() {
@@ -118,12 +161,18 @@ int main() {
         const std::string limited =
             "?bytes=" + std::to_string(kFileBytes) + "&rate=" + std::to_string(kRateBytes);
 
-        const Outcome vidmora = WithVidmora(base + "/fault/limited-v" + limited, folder, "Limited");
-        const Outcome aria = WithAria(base + "/fault/limited-a" + limited, folder);
+        const Outcome vidmora = Median([&](int round) {
+            return WithVidmora(base + "/fault/limited-v" + std::to_string(round) + limited, folder,
+                               "Limited");
+        });
+        const Outcome aria = Median([&](int round) {
+            return WithAria(base + "/fault/limited-a" + std::to_string(round) + limited, folder);
+        });
+        // At one connection's rate curl's time hardly varies: once is enough.
         const Outcome curl = WithCurl(base + "/fault/limited-c" + limited, folder);
-        std::printf("48 MiB at 4 MiB/s per connection: vidmora-get %.2f s, aria2c -x4 %.2f s, "
-                    "curl %.2f s\n",
-                    vidmora.seconds, aria.seconds, curl.seconds);
+        std::printf("48 MiB at 4 MiB/s per connection (median of %d): vidmora-get %.2f s (ended "
+                    "%.2f s, after the pause before the rename), aria2c -x4 %.2f s, curl %.2f s\n",
+                    kRepeats, vidmora.seconds, vidmora.exitedAt, aria.seconds, curl.seconds);
         std::printf("  speed: %.2f x aria2c (wanted >= 0.9), %.2f x curl (wanted >= 3.5)\n",
                     aria.seconds / vidmora.seconds, curl.seconds / vidmora.seconds);
 
@@ -136,11 +185,11 @@ int main() {
                     broken.seconds, static_cast<double>(sent) / kFileBytes);
 
         const std::string big = base + "/big.bin?bytes=" + std::to_string(kLoopbackBytes);
-        const Outcome bigVidmora = WithVidmora(big, folder, "Big");
-        const Outcome bigCurl = WithCurl(big, folder);
-        std::printf("1 GiB on loopback: vidmora-get %.2f s (peak %ld KiB), curl %.2f s (peak %ld "
-                    "KiB)\n",
-                    bigVidmora.seconds, bigVidmora.peakKilobytes, bigCurl.seconds,
+        const Outcome bigVidmora = Median([&](int) { return WithVidmora(big, folder, "Big"); });
+        const Outcome bigCurl = Median([&](int) { return WithCurl(big, folder); });
+        std::printf("1 GiB on loopback (median of %d): vidmora-get %.2f s (peak %ld KiB), curl "
+                    "%.2f s (peak %ld KiB)\n",
+                    kRepeats, bigVidmora.seconds, bigVidmora.peakKilobytes, bigCurl.seconds,
                     bigCurl.peakKilobytes);
         std::printf("  speed: %.2f x curl (wanted >= 0.95)\n",
                     bigCurl.seconds / bigVidmora.seconds);

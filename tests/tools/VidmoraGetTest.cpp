@@ -7,6 +7,7 @@
 #include "support/MediaTools.h"
 #include "support/RawHttpServer.h"
 #include "support/TempDir.h"
+#include "text/FmtFileSize.h"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +272,11 @@ TEST_F(VidmoraGetTest, DirectStreamEndsWithThePathOfTheFile) {
         pattern = static_cast<unsigned char>(data[i]) == i % 251;
     }
     EXPECT_TRUE(pattern);
-    // Not a terminal: plain progress lines, no bar redrawn with carriage returns.
+    // Not a terminal: plain progress lines, no bar redrawn with carriage returns; the whole
+    // transfer is told with its time.
     EXPECT_EQ(get.err().find('\r'), std::string::npos);
+    EXPECT_NE(get.err().find("Downloaded " + FmtFileSize(3000000) + " in "), std::string::npos)
+        << get.err();
 }
 
 TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {

@@ -27,7 +27,8 @@ ProgressDisplay::ProgressDisplay(std::FILE* out, bool terminal, bool converts)
 void ProgressDisplay::transfer(std::int64_t received, std::int64_t announced, bool done) {
     received_ = received;
     announced_ = announced;
-    if (done) {
+    if (done && !transferDone_) {
+        took_ = (Clock::now() - begun_).count();
         transferDone_ = true;
     }
 }
@@ -74,6 +75,18 @@ void ProgressDisplay::refresh(bool force) {
     }
     lastLine_ = text;
     std::fflush(out_);
+}
+
+void ProgressDisplay::summarize() {
+    if (!transferDone_ || summaryShown_) {
+        return;
+    }
+    summaryShown_ = true;
+    clearLine();
+    const double seconds = std::chrono::duration<double>(Clock::duration(took_.load())).count();
+    std::fprintf(out_, "Downloaded %s in %.2f s\n", FmtFileSize(received_).c_str(), seconds);
+    std::fflush(out_);
+    lastDrawn_ = {}; // what follows is drawn at once
 }
 
 void ProgressDisplay::clearLine() {

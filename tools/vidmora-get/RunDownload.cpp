@@ -25,8 +25,11 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     worker.setRetryPolicy(options.retry);
     worker.setConnections(options.connections);
     worker.setTransferObserver(
-        [&display](std::int64_t received, std::int64_t announced, bool done) {
+        [&display, &queue](std::int64_t received, std::int64_t announced, bool done) {
             display.transfer(received, announced, done);
+            if (done) {
+                queue.post(DownloadEvent{}); // wakes the loop to say so at once
+            }
         });
     worker.start();
 
@@ -48,6 +51,7 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
             }
             finished = finished || event.finished;
         }
+        display.summarize();
         if (StopSignalled() && !outcome.stopped) {
             outcome.stopped = true;
             worker.stop();
