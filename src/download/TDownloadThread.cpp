@@ -355,9 +355,13 @@ void TDownloadThread::on_stream_begin(const PartialFile& partial) {
 
 void TDownloadThread::on_retry(int attempt, const std::string& reason,
                                std::chrono::milliseconds pause) {
-    const auto seconds = (pause.count() + 999) / 1000;
+    // A pause under a second (after an attempt that brought bytes) is told in tenths, so that
+    // it does not read as a whole second.
+    const auto tenths = (pause.count() + 99) / 100;
+    const std::string wait =
+        tenths < 10 ? "0." + std::to_string(tenths) : std::to_string((pause.count() + 999) / 1000);
     item_.error = "Attempt " + std::to_string(attempt) + " failed: " + reason +
-                  "; trying again in " + std::to_string(seconds) + " s";
+                  "; trying again in " + wait + " s";
     DownloadEvent event;
     event.progressText = kRetryingText;
     event.error = item_.error;

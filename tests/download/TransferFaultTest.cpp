@@ -138,21 +138,28 @@ TEST_F(TransferFaultTest, EachFaultEndsDoneWithTheExactBytes) {
     struct Case {
         std::string name;
         std::string query;
-        std::size_t version;    // of the bytes that end in the file
-        std::string firstRetry; // a piece of the reason of the first retry; empty: none
+        std::size_t version; // of the bytes that end in the file
+        // Pieces of the reason of the first retry; empty: no retry.
+        std::vector<std::string> firstRetry;
     };
     constexpr std::size_t kSize = 1'000'000;
     const std::vector<Case> cases = {
-        {"plain", "", 0, ""},
-        {"every connection breaks", "break-after=300000", 0, "reset"},
-        {"the first connection breaks", "break-after=400000&break-first=1", 0, "reset"},
-        {"range ignored", "break-after=400000&break-first=1&ignore-range=1", 0, "reset"},
-        {"wrong Content-Range", "break-after=400000&break-first=1&wrong-range=1", 0, "reset"},
-        {"file changed on the server", "break-after=400000&break-first=1&changing-etag=1", 1,
-         "reset"},
-        {"503 once", "refuse=503", 0, "503"},
-        {"429 twice with Retry-After", "refuse=429&refuse-times=2&retry-after=1", 0, "429"},
-        {"stall", "stall-after=400000", 0, "no data received for 1 s"},
+        {"plain", "", 0, {}},
+        // After an attempt that brought bytes the next follows at once, and says so.
+        {"every connection breaks", "break-after=300000", 0, {"reset", "again in 0.1 s"}},
+        {"the first connection breaks", "break-after=400000&break-first=1", 0, {"reset"}},
+        {"range ignored", "break-after=400000&break-first=1&ignore-range=1", 0, {"reset"}},
+        {"wrong Content-Range", "break-after=400000&break-first=1&wrong-range=1", 0, {"reset"}},
+        {"file changed on the server",
+         "break-after=400000&break-first=1&changing-etag=1",
+         1,
+         {"reset"}},
+        {"503 once", "refuse=503", 0, {"503"}},
+        {"429 twice with Retry-After",
+         "refuse=429&refuse-times=2&retry-after=1",
+         0,
+         {"429", "again in 1 s"}},
+        {"stall", "stall-after=400000", 0, {"no data received for 1 s"}},
     };
     HttpClientSettings client;
     client.stallTimeout = 1s;
@@ -173,7 +180,9 @@ TEST_F(TransferFaultTest, EachFaultEndsDoneWithTheExactBytes) {
             ASSERT_NE(retry, result.events.end());
             ASSERT_TRUE(retry->error);
             EXPECT_NE(retry->error->find("Attempt 1 failed"), std::string::npos) << *retry->error;
-            EXPECT_NE(retry->error->find(c.firstRetry), std::string::npos) << *retry->error;
+            for (const std::string& piece : c.firstRetry) {
+                EXPECT_NE(retry->error->find(piece), std::string::npos) << *retry->error;
+            }
         }
         fs::remove(dir / "Clip.flv");
         EXPECT_TRUE(FilesIn(dir.path()).empty());

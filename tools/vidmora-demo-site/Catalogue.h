@@ -29,6 +29,7 @@ enum class StreamFault {
     Stall,       // a quarter of the bytes, then silence until the client goes away
     Reset,       // half the bytes, then a TCP reset
     Big,         // the generated pattern stream (--big-bytes long), not the clip
+    Network,     // 302 to the /fault file of `networkFaults`: a network that misbehaves
 };
 
 // The rendition behind an HLS-branch video's variant playlists.
@@ -56,7 +57,8 @@ struct Video {
     bool numericQuality = false;              // JSON branch: "quality":480 instead of "480"
     std::string container = "mp4";            // JSON branch stream files: "mp4" or "flv"
     StreamFault streamFault = StreamFault::None;
-    std::string faultQuality{}; // only this quality's file has the fault; empty: every file
+    std::string faultQuality{};  // only this quality's file has the fault; empty: every file
+    std::string networkFaults{}; // StreamFault::Network: the query of the /fault file
     HlsKind hls = HlsKind::Ts;
     PageFault pageFault = PageFault::None;
     std::string views = "12,345";

@@ -9,6 +9,12 @@ int FaultLedger::request(const std::string& name, const std::string& range) {
     return static_cast<int>(ranges.size()) - 1;
 }
 
+int FaultLedger::requests(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    const auto record = records_.find(name);
+    return record == records_.end() ? 0 : static_cast<int>(record->second.ranges.size());
+}
+
 void FaultLedger::sent(const std::string& name, std::uint64_t bytes) {
     std::lock_guard lock(mutex_);
     records_[name].sent += bytes;

@@ -50,6 +50,7 @@ struct Sender {
     std::uint64_t start = 0; // file offset of the first body byte
     std::uint64_t version = 0;
     bool breaks = false;
+    bool stalls = false;
     ConnectionSocket socket;
     SiteState* state = nullptr;
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
@@ -64,7 +65,7 @@ struct Sender {
             }
             count = std::min<size_t>(count, faults.breakAfter - offset);
         }
-        if (faults.stallAfter > 0) {
+        if (stalls) {
             if (offset >= faults.stallAfter) {
                 stall();
                 return false;
@@ -117,7 +118,10 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
                       httplib::Response& response, SiteState& state) {
     const FileFaults faults = FileFaults::fromQuery(request);
     const std::string rangeHeader = request.get_header_value("Range");
-    const int earlier = state.faultLedger.request(name, rangeHeader);
+    // A HEAD is answered as the next GET would be, but it is not a response whose body the
+    // faults of "the first response" (or the refusals) are counted in.
+    const int earlier = request.method == "HEAD" ? state.faultLedger.requests(name)
+                                                 : state.faultLedger.request(name, rangeHeader);
     // The library would cut the body to the Range on its own; this route answers ranges (or
     // ignores them) itself.
     const_cast<httplib::Request&>(request).ranges.clear();
@@ -164,8 +168,14 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
                                                  std::to_string(faults.bytes));
     }
     const bool breaks = faults.breakAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
-    Sender sender{name,    faults, start,
-                  version, breaks, ConnectionSocket(request.local_port, request.remote_port),
+    const bool stalls = faults.stallAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
+    Sender sender{name,
+                  faults,
+                  start,
+                  version,
+                  breaks,
+                  stalls,
+                  ConnectionSocket(request.local_port, request.remote_port),
                   &state};
     response.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
                                   std::move(sender));

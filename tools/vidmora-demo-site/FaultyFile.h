@@ -13,7 +13,7 @@ namespace vidmora::demosite {
 //   bytes=N          length of the file (default 1 MiB); byte o is (o + 13 * version) % 251
 //   rate=B           at most B bytes a second on each connection
 //   break-after=N    drop the connection (TCP reset) after N body bytes of a response
-//   break-first=1    ... of the first response for NAME only
+//   break-first=1    the break or stall hits the first response for NAME only
 //   stall-after=N    send nothing more after N body bytes (until --stall-ms or the client leaves)
 //   ignore-range=1   answer every request with the whole file, no Accept-Ranges
 //   changing-etag=1  every request sees a new version of the file (its ETag and bytes)

@@ -99,6 +99,9 @@ void answerStream(const Video& video, StreamFault fault, const std::string& body
             }));
         return;
     }
+    case StreamFault::Network:
+        response.set_redirect(root + "/fault/" + video.key + "?" + video.networkFaults, 302);
+        return;
     case StreamFault::Big:
         answerPattern(state.options.bigBytes, response, state);
         return;
