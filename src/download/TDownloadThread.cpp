@@ -2,6 +2,7 @@
 
 #include "download/DownloadReferer.h"
 #include "download/FinishingStage.h"
+#include "download/KeptPart.h"
 #include "download/ParallelTransfer.h"
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
@@ -64,7 +65,7 @@ void TDownloadThread::Execute(std::stop_token stop) {
     item_.error.clear();
     received_ = 0;
     offset_ = 0;
-    const std::optional<PartialFile> kept = keptPart();
+    const std::optional<PartialFile> kept = KeptPart(item_);
     // A new run starts from "0%", or from the share of the file an earlier run left, whatever
     // the last run left in the row ("Failed" too).
     shownPercent_ = kept && kept->total > 0 ? PercentText(kept->held, kept->total) : "0%";
@@ -148,45 +149,6 @@ void TDownloadThread::receive(std::stop_token stop, const std::function<void(std
     }
 }
 
-std::optional<PartialFile> TDownloadThread::keptPart() const {
-    if (item_.size == kSizePlaylist || item_.filenamet.empty()) {
-        return std::nullopt;
-    }
-    std::error_code error;
-    const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || !std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    PartialFile kept;
-    kept.held = static_cast<std::int64_t>(size);
-    kept.total = item_.partialTotal;
-    kept.validator = item_.partialValidator;
-    const std::vector<ByteRange>& missing = item_.partialMissing;
-    if (missing.empty()) {
-        return kept;
-    }
-    // The map holds only for a file that still reaches its last byte in place; otherwise
-    // the bytes from the start up to the first gap are all that can be trusted.
-    const std::int64_t total = item_.partialTotal;
-    std::int64_t from = 0;
-    std::int64_t absent = 0;
-    bool fits = total > 0;
-    for (const ByteRange& range : missing) {
-        fits = fits && range.begin >= from && range.begin < range.end && range.end <= total;
-        from = range.end;
-        absent += range.size();
-    }
-    const std::int64_t lastInPlace = missing.back().end == total ? missing.back().begin : total;
-    if (fits && kept.held >= lastInPlace) {
-        kept.missing = missing;
-        kept.held = total - absent;
-    } else {
-        kept.held = std::min(kept.held, std::max<std::int64_t>(missing.front().begin, 0));
-    }
-    return kept;
-}
-
 void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialFile> kept) {
     std::optional<TempFile> file;
     if (kept) {
@@ -196,6 +158,7 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
         if (kept->missing.empty()) {
             std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kept->held), ignored);
+            rememberMissing({}); // a map the file no longer fits is gone for good
         }
         file.emplace(item_.saveto, item_.filenamet);
     } else {

@@ -84,8 +84,6 @@ private:
 
     // Creates the temporary file and lets `fetch` fill it; a failure removes it.
     void receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch);
-    // The part of the stream that an earlier run of this entry left, when its file is there.
-    std::optional<PartialFile> keptPart() const;
     // Fetches a direct stream into the kept part, or into a new temporary file; a failure
     // keeps what arrived.
     void receiveStream(std::stop_token stop, std::optional<PartialFile> kept);
