@@ -29,7 +29,6 @@ ParallelTransfer::ParallelTransfer(std::string url, std::filesystem::path path, 
                                    int connections, RetryPolicy policy, std::stop_token stop)
     : url_(std::move(url)), path_(std::move(path)), partial_(std::move(partial)),
       connections_(std::max(connections, 1)), policy_(policy), outerStop_(std::move(stop)) {
-    // The connections split these ranges among themselves as they claim them (claim()).
     std::vector<ByteRange> open = partial_.missing;
     if (open.empty() && partial_.held < partial_.total) {
         open.push_back(ByteRange{partial_.held, partial_.total});
@@ -38,6 +37,32 @@ ParallelTransfer::ParallelTransfer(std::string url, std::filesystem::path path, 
     for (const ByteRange& range : open) {
         ranges_.push_back(Range{range.begin, range.end, false});
         inPlace_ -= range.size();
+    }
+    // One range for each connection from the start, so that each first request asks for
+    // exactly its share: a range cut short later costs what its server had already sent.
+    // The rest of a file is split evenly; the gaps an earlier run left, by halving the largest.
+    if (ranges_.size() == 1) {
+        const Range whole = ranges_.front();
+        const std::int64_t parts =
+            std::clamp<std::int64_t>((whole.end - whole.next) / kSmallestTakeover, 1, connections_);
+        const std::int64_t share = (whole.end - whole.next + parts - 1) / parts;
+        ranges_.clear();
+        for (std::int64_t start = whole.next; start < whole.end; start += share) {
+            ranges_.push_back(Range{start, std::min(start + share, whole.end), false});
+        }
+    }
+    while (static_cast<int>(ranges_.size()) < connections_) {
+        auto largest =
+            std::max_element(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+                return a.end - a.next < b.end - b.next;
+            });
+        if (largest == ranges_.end() || largest->end - largest->next < 2 * kSmallestTakeover) {
+            break;
+        }
+        const std::int64_t middle = largest->next + (largest->end - largest->next) / 2;
+        const std::int64_t end = largest->end;
+        largest->end = middle;
+        ranges_.push_back(Range{middle, end, false});
     }
 }
 
