@@ -72,9 +72,13 @@ void ParallelTransfer::run(const Events& events) {
     // ended, one more picks it up.
     while (true) {
         {
+            {
+                std::lock_guard lock(mutex_);
+                running_ = connections_;
+            }
             std::vector<std::jthread> running;
             for (int i = 0; i < connections_; ++i) {
-                running.emplace_back([this, i, &events] { connection(i, events); });
+                running.emplace_back([this, &events] { connection(events); });
             }
         }
         std::lock_guard lock(mutex_);
@@ -109,18 +113,29 @@ std::vector<ByteRange> ParallelTransfer::missing() const {
     return open;
 }
 
-void ParallelTransfer::connection(int index, const Events& events) {
+void ParallelTransfer::connection(const Events& events) {
     try {
+        // A connection turned away comes back once after a pause: the server's count may
+        // still have held a connection that had just ended.
+        bool refusedBefore = false;
         while (Range* range = claim()) {
-            if (!fetch(*range, index, events)) {
-                std::lock_guard lock(mutex_);
-                range->taken = false;
-                return;
+            if (!fetch(*range, events)) {
+                {
+                    std::lock_guard lock(mutex_);
+                    range->taken = false;
+                }
+                if (refusedBefore) {
+                    break;
+                }
+                refusedBefore = true;
+                waitOrStop(policy_.pause(0, -1));
             }
         }
     } catch (...) {
         fail(std::current_exception());
     }
+    std::lock_guard lock(mutex_);
+    --running_;
 }
 
 ParallelTransfer::Range* ParallelTransfer::claim() {
@@ -149,7 +164,7 @@ ParallelTransfer::Range* ParallelTransfer::claim() {
     return &ranges_.back();
 }
 
-bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
+bool ParallelTransfer::fetch(Range& range, const Events& events) {
     PositionedFile file(path_);
     int fruitless = 0;
     for (int attempts = 1;; ++attempts) {
@@ -218,8 +233,13 @@ bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
                 throw StartOver("the server has no bytes from " + std::to_string(next) +
                                 " on: the file has changed");
             }
-            if (index > 0 && turnedAway(error)) {
-                return false;
+            // While other connections run, a refusal means the server wants fewer: this
+            // one leaves its range to them. The last one left tries again as usual.
+            if (turnedAway(error)) {
+                std::lock_guard lock(mutex_);
+                if (running_ > 1) {
+                    return false;
+                }
             }
             const bool retryable = IsRetryable(error);
             fruitless = at > next ? 0 : fruitless + 1;
@@ -234,14 +254,18 @@ bool ParallelTransfer::fetch(Range& range, int index, const Events& events) {
                     events.retrying(++retries_, error.what(), pause);
                 }
             }
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            if (wake.wait_for(lock, stop_.get_token(), pause, [] { return false; }) ||
-                stop_.stop_requested()) {
-                throw HttpError("the transfer was stopped", true);
-            }
+            waitOrStop(pause);
         }
+    }
+}
+
+void ParallelTransfer::waitOrStop(std::chrono::milliseconds pause) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    if (wake.wait_for(lock, stop_.get_token(), pause, [] { return false; }) ||
+        stop_.stop_requested()) {
+        throw HttpError("the transfer was stopped", true);
     }
 }
 

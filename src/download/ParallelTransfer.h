@@ -61,10 +61,13 @@ private:
         bool taken = false;
     };
 
-    void connection(int index, const Events& events);
-    // One range with its retries; false when the server turned this connection away.
-    bool fetch(Range& range, int index, const Events& events);
+    void connection(const Events& events);
+    // One range with its retries; false when the server turned this connection away while
+    // others were running.
+    bool fetch(Range& range, const Events& events);
     Range* claim();
+    // Throws the stop when it comes before `pause` is over.
+    void waitOrStop(std::chrono::milliseconds pause);
     void written(Range& range, std::int64_t bytes, const Events& events);
     void fail(std::exception_ptr failure);
 
@@ -81,6 +84,7 @@ private:
     std::int64_t inPlace_ = 0; // the bytes held, counting those fetched in this run
 
     int retries_ = 0;
+    int running_ = 0; // connections that have not ended
     std::exception_ptr failure_;
     std::mutex eventMutex_;
 };

@@ -37,6 +37,7 @@ std::string FaultyFileBytes(std::size_t size, std::size_t version) {
 // What the site's ledger says of one faulty file.
 struct Ledger {
     std::uint64_t sent = 0;
+    int busy = 0;                    // requests turned away by the connection limit
     std::vector<std::string> ranges; // "-" for a request without a Range
 };
 
@@ -60,6 +61,8 @@ protected:
         while (lines >> word >> value) {
             if (word == "sent") {
                 result.sent = std::stoull(value);
+            } else if (word == "busy") {
+                result.busy = std::stoi(value);
             } else {
                 result.ranges.push_back(value);
             }
@@ -283,6 +286,22 @@ std::vector<ByteRange> InPlace(const std::vector<ByteRange>& missing, std::int64
         ranges.push_back({from, total});
     }
     return ranges;
+}
+
+// A server that allows two connections at a time turns the others away with 503: the download
+// goes on over fewer connections and is not held up by the refusals.
+TEST_F(TransferFaultTest, AServerThatLimitsConnectionsGetsFewer) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    const Run result = download(entry(
+        faultyUrl("bytes=" + std::to_string(kSize) + "&rate=4000000&max-connections=2"), kSize));
+    ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+    EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+    const Ledger sent = ledger();
+    EXPECT_GE(sent.busy, 1) << "more than two connections were tried";
+    // Each extra connection comes back once at most; a turned-away one that kept asking would
+    // count far more.
+    EXPECT_LE(sent.busy, 16);
+    EXPECT_LE(sent.sent, kSize + kSize / 4);
 }
 
 // Stop ends every connection at once; the entry keeps the map of the ranges still missing,

@@ -111,6 +111,7 @@ FileFaults FileFaults::fromQuery(const httplib::Request& request) {
     faults.retryAfter =
         request.has_param("retry-after") ? static_cast<int>(number(request, "retry-after", 0)) : -1;
     faults.wrongRange = number(request, "wrong-range", 0) != 0;
+    faults.maxConnections = static_cast<int>(number(request, "max-connections", 0));
     return faults;
 }
 
@@ -167,6 +168,15 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
                                                  std::to_string(shown + length - 1) + "/" +
                                                  std::to_string(faults.bytes));
     }
+    httplib::ContentProviderResourceReleaser released;
+    if (faults.maxConnections > 0 && request.method != "HEAD") {
+        if (!state.faultLedger.enter(name, faults.maxConnections)) {
+            response.status = 503;
+            response.set_content("too many connections\n", "text/plain");
+            return;
+        }
+        released = [&state, name](bool) { state.faultLedger.leave(name); };
+    }
     const bool breaks = faults.breakAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
     const bool stalls = faults.stallAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
     Sender sender{name,
@@ -178,7 +188,7 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
                   ConnectionSocket(request.local_port, request.remote_port),
                   &state};
     response.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
-                                  std::move(sender));
+                                  std::move(sender), std::move(released));
 }
 
 } // namespace vidmora::demosite

@@ -20,6 +20,7 @@ namespace vidmora::demosite {
 //   refuse=S         answer the first `refuse-times` (default 1) requests with status S
 //   retry-after=T    ... with a Retry-After of T seconds
 //   wrong-range=1    a range is answered with a Content-Range and bytes 1000 further on
+//   max-connections=K  a request while K bodies of NAME are being sent gets 503
 struct FileFaults {
     std::uint64_t bytes = 1 << 20;
     std::uint64_t rate = 0;
@@ -32,6 +33,7 @@ struct FileFaults {
     int refuseTimes = 1;
     int retryAfter = -1;
     bool wrongRange = false;
+    int maxConnections = 0;
 
     static FileFaults fromQuery(const httplib::Request& request);
 };
