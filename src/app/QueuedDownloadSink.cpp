@@ -10,11 +10,13 @@ namespace vidmora {
 namespace {
 
 bool progress_only(const DownloadEvent& event) {
-    return !event.status && !event.filename && !event.filenamet && !event.partial && !event.error &&
-           !event.message && !event.enableButtons && !event.finished;
+    return !event.status && !event.filename && !event.filenamet && !event.partial &&
+           !event.missing && !event.error && !event.message && !event.enableButtons &&
+           !event.finished;
 }
 
-// Folds `later` into `earlier` when both only carry row texts of the same run.
+// Folds `later` into `earlier` when both only carry row texts (progress, size, speed) of the
+// same run; the later texts win.
 bool merge(DownloadEvent& earlier, DownloadEvent& later) {
     if (earlier.key != later.key || !progress_only(earlier) || !progress_only(later)) {
         return false;
@@ -24,6 +26,9 @@ bool merge(DownloadEvent& earlier, DownloadEvent& later) {
     }
     if (later.progressText) {
         earlier.progressText = std::move(later.progressText);
+    }
+    if (later.speedText) {
+        earlier.speedText = std::move(later.speedText);
     }
     return true;
 }

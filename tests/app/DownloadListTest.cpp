@@ -429,6 +429,42 @@ private slots:
         QVERIFY(applied.back().progressText.has_value());
     }
 
+    // Merging drops no field: a speed text and a map of missing ranges between progress events
+    // still arrive.
+    void sinkMergesWithoutLosingAField() {
+        QObject receiver;
+        std::vector<DownloadEvent> applied;
+        auto sink = QueuedDownloadSink::create(
+            &receiver, [&](const DownloadEvent& event) { applied.push_back(event); });
+        DownloadEvent event;
+        event.key = 1;
+        event.progressText = "5%";
+        sink->post(event);
+        event = DownloadEvent{};
+        event.key = 1;
+        event.speedText = "2.00 Mb/s";
+        sink->post(event);
+        event = DownloadEvent{};
+        event.key = 1;
+        event.missing = std::vector<ByteRange>{{100, 200}};
+        sink->post(event);
+        event = DownloadEvent{};
+        event.key = 1;
+        event.progressText = "6%";
+        sink->post(event);
+        QTRY_VERIFY(!applied.empty());
+        std::optional<std::string> speed;
+        std::optional<std::vector<ByteRange>> missing;
+        for (const DownloadEvent& e : applied) {
+            speed = e.speedText ? e.speedText : speed;
+            missing = e.missing ? e.missing : missing;
+        }
+        QCOMPARE(speed.value_or(""), std::string("2.00 Mb/s"));
+        QVERIFY(missing && *missing == (std::vector<ByteRange>{{100, 200}}));
+        QCOMPARE(applied.back().progressText.value_or(""), std::string("6%"));
+        sink->detach();
+    }
+
     void commandsIgnoreAStaleSelection() {
         std::atomic<int> runs{0};
         AppHarness app(
