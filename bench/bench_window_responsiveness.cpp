@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    test::DemoSite site;
+    // The site stands for servers elsewhere: its sixteen streams at full speed must not take
+    // the processor from the window being measured.
+    test::DemoSite site({.niceness = 19});
     test::AppHarness app(core_grab_function(), core_download_function());
     T_mainForm& main = *app.main;
     main.FormActivate();
@@ -172,7 +174,9 @@ int main(int argc, char** argv) {
         cpuAtStart = thread_cpu_ms();
         sinceTick.start();
         tick.start(kTickMs);
-        QTimer::singleShot(seconds * 1000, &application, &QApplication::quit);
+        // exit(), not quit(): quit() asks the windows to close first, and the main window
+        // answers a close with its own leaving sequence instead of closing at once.
+        QTimer::singleShot(seconds * 1000, &application, [] { QCoreApplication::exit(0); });
     });
     QApplication::exec();
     const double uiCpuMs = thread_cpu_ms() - cpuAtStart;

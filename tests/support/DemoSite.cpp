@@ -26,7 +26,7 @@ fs::path mediaCache() {
 }
 
 // Starts `argv` with its stdout on a pipe; returns the pid and the pipe's reading end.
-pid_t spawn(const std::vector<std::string>& argv, int& readEnd) {
+pid_t spawn(const std::vector<std::string>& argv, int niceness, int& readEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot make a pipe for the demo site");
@@ -51,6 +51,9 @@ pid_t spawn(const std::vector<std::string>& argv, int& readEnd) {
             _exit(1);
         }
         dup2(fds[1], STDOUT_FILENO);
+        if (niceness != 0 && nice(niceness) == -1) {
+            _exit(126);
+        }
         execv(args[0], args.data());
         _exit(127);
     }
@@ -137,7 +140,7 @@ DemoSite::DemoSite(const Options& options) : impl_(new Impl) {
             argv.insert(argv.end(), {"--delay-ms", std::to_string(options.delayMs)});
         }
         argv.insert(argv.end(), options.extraArgs.begin(), options.extraArgs.end());
-        impl_->pid = spawn(argv, impl_->output);
+        impl_->pid = spawn(argv, options.niceness, impl_->output);
         impl_->readListeners(options.https);
     } catch (...) {
         impl_->stop();

@@ -14,6 +14,9 @@ public:
         bool https = false;                   // also serve HTTPS (a TestCa is made for it)
         int delayMs = 0;                      // fixed delay added to every request
         std::vector<std::string> extraArgs{}; // further command-line options
+        // Added to the site's nice value: a benchmark's site stands for remote servers, whose
+        // work must not take the processor from what is measured.
+        int niceness = 0;
     };
     DemoSite();
     explicit DemoSite(const Options& options);
