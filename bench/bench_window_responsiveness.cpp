@@ -11,6 +11,7 @@
 #include "AppHarness.h"
 #include "CoreRuns.h"
 #include "FolderEdit.h"
+#include "download/ThreadPriority.h"
 #include "support/DemoSite.h"
 
 #include <QApplication>
@@ -140,8 +141,11 @@ int main(int argc, char** argv) {
             TItem& item = main.items()[row];
             if (item.status == kStatusDone) {
                 ++finishedRuns;
-                removals.emplace_back([file = QDir(folder).filePath(QString::fromStdString(
-                                           item.filename))] { QFile::remove(file); });
+                removals.emplace_back(
+                    [file = QDir(folder).filePath(QString::fromStdString(item.filename))] {
+                        LowerCurrentThreadPriority(); // the harness's chore, not the program's
+                        QFile::remove(file);
+                    });
                 item.status = kStatusReady;
                 item.filename = item.title;
             }

@@ -2,12 +2,16 @@
 
 #include "QueuedCall.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <iterator>
 
 namespace vidmora {
 
 namespace {
+
+constexpr int kRetryMs = 2;
 
 bool progress_only(const DownloadEvent& event) {
     return !event.status && !event.filename && !event.filenamet && !event.partial &&
@@ -65,7 +69,22 @@ void QueuedDownloadSink::post(DownloadEvent event) {
 
 void QueuedDownloadSink::flush() {
     {
-        std::lock_guard lock(mutex_);
+        // The runs post from threads of the lowest priority: one that holds the lock may wait
+        // long for a processor, and the window must not wait with it. Another try follows
+        // shortly.
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            if (receiver_ == nullptr) {
+                return; // detached (on this thread): nothing is delivered any more
+            }
+            std::weak_ptr<QueuedDownloadSink> self = weak_from_this();
+            QTimer::singleShot(kRetryMs, receiver_, [self] {
+                if (auto sink = self.lock()) {
+                    sink->flush();
+                }
+            });
+            return;
+        }
         deliveryQueued_ = false;
         if (receiver_ == nullptr) {
             delivering_.clear();

@@ -30,7 +30,9 @@ public:
     void post(DownloadEvent event) override;
     // After this, events are dropped; the receiver calls it before it goes away.
     void detach();
-    // Delivers what is waiting now (the queued delivery does the same).
+    // Delivers what is waiting now (the queued delivery does the same); while a run is
+    // posting at this very moment, a moment later instead, so that the receiver's thread
+    // never waits for a run's thread.
     void flush();
 
 private:
