@@ -270,15 +270,21 @@ void ParallelTransfer::waitOrStop(std::chrono::milliseconds pause) {
 }
 
 void ParallelTransfer::written(Range& range, std::int64_t bytes, const Events& events) {
-    std::int64_t held = 0;
     {
         std::lock_guard lock(mutex_);
         range.next += bytes;
         inPlace_ += bytes;
+    }
+    // The count is read once the report's turn has come: read before, a connection could
+    // report less than another one had just reported, and the row would step back.
+    std::lock_guard turn(eventMutex_);
+    std::int64_t held = 0;
+    {
+        std::lock_guard lock(mutex_);
         held = inPlace_;
     }
-    std::lock_guard lock(eventMutex_);
-    if (events.progress) {
+    if (held > reported_ && events.progress) {
+        reported_ = held;
         events.progress(held);
     }
 }

@@ -87,6 +87,7 @@ private:
     int running_ = 0; // connections that have not ended
     std::exception_ptr failure_;
     std::mutex eventMutex_;
+    std::int64_t reported_ = 0; // the last count told to events.progress (eventMutex_)
 };
 
 } // namespace vidmora

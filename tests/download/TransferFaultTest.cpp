@@ -126,8 +126,19 @@ protected:
             ApplyDownloadEvent(item, event);
         }
         EXPECT_EQ(item.status, kStatusReady);
+        // The row's percentage never steps back, and the stop leaves the last one shown.
+        std::string shown;
+        for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+            const auto& text = events[i].progressText;
+            if (text && text->ends_with('%')) {
+                if (!shown.empty()) {
+                    EXPECT_GE(std::stoi(*text), std::stoi(shown)) << "after " << shown;
+                }
+                shown = *text;
+            }
+        }
         ASSERT_TRUE(events.back().progressText);
-        EXPECT_EQ(*events.back().progressText, percent) << "a stop keeps the last percentage";
+        EXPECT_EQ(*events.back().progressText, shown) << "a stop keeps the last percentage";
         ASSERT_EQ(FilesIn(dir.path()), std::vector<std::string>{item.filenamet});
         item.thread_id = ++lastKey;
     }
