@@ -2,6 +2,7 @@
 
 #include "download/PositionedFile.h"
 #include "download/RangeAnswer.h"
+#include "download/SleepUnlessStopped.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -260,11 +261,7 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
 }
 
 void ParallelTransfer::waitOrStop(std::chrono::milliseconds pause) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    if (wake.wait_for(lock, stop_.get_token(), pause, [] { return false; }) ||
-        stop_.stop_requested()) {
+    if (SleepUnlessStopped(pause, stop_.get_token())) {
         throw HttpError("the transfer was stopped", true);
     }
 }

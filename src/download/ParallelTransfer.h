@@ -4,7 +4,6 @@
 #include "download/RetryPolicy.h"
 #include "net/HttpClient.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>

@@ -1,11 +1,10 @@
 #include "download/ResumingTransfer.h"
 
 #include "download/RangeAnswer.h"
+#include "download/SleepUnlessStopped.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -75,7 +74,7 @@ void ResumingTransfer::run(const Events& events) {
         if (events.retrying) {
             events.retrying(attempts, reason, pause);
         }
-        if (waitOrStop(pause)) {
+        if (SleepUnlessStopped(pause, stop_)) {
             throw HttpError("the transfer was stopped", true);
         }
     }
@@ -151,13 +150,6 @@ bool ResumingTransfer::attempt(const Events& events) {
 void ResumingTransfer::startOver() {
     file_.restart();
     partial_ = PartialFile{};
-}
-
-bool ResumingTransfer::waitOrStop(std::chrono::milliseconds pause) const {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    return wake.wait_for(lock, stop_, pause, [] { return false; }) || stop_.stop_requested();
 }
 
 } // namespace vidmora

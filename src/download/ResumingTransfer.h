@@ -45,8 +45,6 @@ private:
     // One request; true when the file is complete.
     bool attempt(const Events& events);
     void startOver();
-    // Waits for `pause` or the stop, whichever comes first; true when stopped.
-    bool waitOrStop(std::chrono::milliseconds pause) const;
 
     std::string url_;
     TempFile& file_;

@@ -1,5 +1,6 @@
 #include "download/hls/HlsSegmentFetcher.h"
 
+#include "download/SleepUnlessStopped.h"
 #include "download/hls/HlsDecryptor.h"
 #include "download/hls/HlsDownloadPlan.h"
 #include "download/hls/HlsError.h"
@@ -8,8 +9,6 @@
 #include "net/ConfigureHttpClient.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace vidmora {
 namespace {
@@ -74,11 +73,7 @@ std::string HlsSegmentFetcher::fetchOnce(const std::string& uri,
 }
 
 void HlsSegmentFetcher::pauseBeforeRetry(int attempt) {
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, stop_, std::chrono::milliseconds(150 << attempt), [] { return false; });
-    if (stop_.stop_requested()) {
+    if (SleepUnlessStopped(std::chrono::milliseconds(150 << attempt), stop_)) {
         throw HttpError("the transfer was stopped", true);
     }
 }
