@@ -152,8 +152,9 @@ void TDownloadThread::receive(std::stop_token stop, const std::function<void(std
 void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialFile> kept) {
     std::optional<TempFile> file;
     if (kept) {
-        // A kept file longer than the bytes it holds in order is cut back to them: the single
-        // stream continues at its end.
+        // A kept file longer than the bytes it holds in order is cut back to them, before it
+        // is opened (an open file may not be resized everywhere): the single stream appends
+        // at its end.
         std::error_code ignored;
         const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
         if (kept->missing.empty()) {
@@ -193,11 +194,8 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
                 partial = PartialFile{};
                 severalConnections = false;
                 forgetPartial();
-                item_.error = std::string(changed.what()) + "; downloading it again from the start";
-                DownloadEvent event;
-                event.progressText = kRetryingText;
-                event.error = item_.error;
-                post(std::move(event));
+                show_retrying(std::string(changed.what()) +
+                              "; downloading it again from the start");
             }
         }
         file->close();
@@ -323,8 +321,12 @@ void TDownloadThread::on_retry(int attempt, const std::string& reason,
     const auto tenths = (pause.count() + 99) / 100;
     const std::string wait =
         tenths < 10 ? "0." + std::to_string(tenths) : std::to_string((pause.count() + 999) / 1000);
-    item_.error = "Attempt " + std::to_string(attempt) + " failed: " + reason +
-                  "; trying again in " + wait + " s";
+    show_retrying("Attempt " + std::to_string(attempt) + " failed: " + reason +
+                  "; trying again in " + wait + " s");
+}
+
+void TDownloadThread::show_retrying(std::string reason) {
+    item_.error = std::move(reason);
     DownloadEvent event;
     event.progressText = kRetryingText;
     event.error = item_.error;

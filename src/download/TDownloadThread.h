@@ -102,6 +102,8 @@ private:
     void forgetPartial();
     void rememberMissing(std::vector<ByteRange> missing);
     void on_retry(int attempt, const std::string& reason, std::chrono::milliseconds pause);
+    // "Retrying" in the row, `reason` as the entry's error (its tool tip).
+    void show_retrying(std::string reason);
     void configure(HttpClient& client, std::stop_token stop);
     void endDone();
     void endStopped();
