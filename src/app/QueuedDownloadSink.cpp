@@ -46,6 +46,15 @@ std::shared_ptr<QueuedDownloadSink> QueuedDownloadSink::create(QObject* receiver
 QueuedDownloadSink::QueuedDownloadSink(QObject* receiver, Apply apply)
     : receiver_(receiver), apply_(std::move(apply)) {}
 
+std::function<void()> QueuedDownloadSink::flusher() {
+    // The call may come after the sink is gone.
+    return [self = weak_from_this()] {
+        if (auto sink = self.lock()) {
+            sink->flush();
+        }
+    };
+}
+
 void QueuedDownloadSink::post(DownloadEvent event) {
     std::lock_guard lock(mutex_);
     if (receiver_ == nullptr) {
@@ -58,12 +67,7 @@ void QueuedDownloadSink::post(DownloadEvent event) {
     }
     if (!deliveryQueued_) {
         deliveryQueued_ = true;
-        std::weak_ptr<QueuedDownloadSink> self = weak_from_this();
-        queue_call(receiver_, [self] {
-            if (auto sink = self.lock()) {
-                sink->flush();
-            }
-        });
+        queue_call(receiver_, flusher());
     }
 }
 
@@ -77,12 +81,7 @@ void QueuedDownloadSink::flush() {
             if (receiver_ == nullptr) {
                 return; // detached (on this thread): nothing is delivered any more
             }
-            std::weak_ptr<QueuedDownloadSink> self = weak_from_this();
-            QTimer::singleShot(kRetryMs, receiver_, [self] {
-                if (auto sink = self.lock()) {
-                    sink->flush();
-                }
-            });
+            QTimer::singleShot(kRetryMs, receiver_, flusher());
             return;
         }
         deliveryQueued_ = false;

@@ -37,6 +37,8 @@ public:
 
 private:
     QueuedDownloadSink(QObject* receiver, Apply apply);
+    // A call of flush() for the receiver's event loop.
+    std::function<void()> flusher();
 
     std::mutex mutex_;
     QObject* receiver_;
