@@ -2,6 +2,7 @@
 // must stay readable, which the theme's own text colours are not on a dark desktop.
 #include "AppColours.h"
 #include "AppHarness.h"
+#include "SchemeWidgets.h"
 
 #include <QApplication>
 #include <QImage>
@@ -85,15 +86,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.main.get()));
 
         // The colours the panel widgets are given, in each state.
-        for (const char* name :
-             {"AdvPanel1",           "TopAdvPanel",          "SecondAdvPanel",
-              "BottomAdvPanel",      "RightAdvPanel",        "AutoCheckBox",
-              "HQCheckBox",          "ExampleMemo",          "ExampleHTMLabel",
-              "SaveToHTMLabel",      "DownloadHTMLabel",     "SaveAsHTMLabel",
-              "StartAdvToolButton",  "StopAdvToolButton",    "RemoveAdvToolButton",
-              "PlayAdvToolButton",   "OpenAdvToolButton",    "HomepageAdvToolButton",
-              "UpdateAdvToolButton", "SupportAdvToolButton", "HelpAdvToolButton",
-              "ExitAdvToolButton"}) {
+        for (const char* name : test::kSchemeWidgets) {
             auto* widget = app.child<QWidget>(QString::fromLatin1(name));
             QVERIFY2(widget != nullptr, name);
             const QPalette& colours = widget->palette();

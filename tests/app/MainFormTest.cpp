@@ -1,5 +1,6 @@
 // The main window driven offscreen: layout, settings, clipboard and link field.
 #include "AppHarness.h"
+#include "SchemeWidgets.h"
 
 #include "FolderEdit.h"
 
@@ -67,15 +68,7 @@ private slots:
         }
         const QColor scheme(188, 196, 218);
         QCOMPARE(main.palette().color(QPalette::Window), scheme);
-        for (const char* name :
-             {"AdvPanel1",           "TopAdvPanel",          "SecondAdvPanel",
-              "BottomAdvPanel",      "RightAdvPanel",        "AutoCheckBox",
-              "HQCheckBox",          "ExampleMemo",          "ExampleHTMLabel",
-              "SaveToHTMLabel",      "DownloadHTMLabel",     "SaveAsHTMLabel",
-              "StartAdvToolButton",  "StopAdvToolButton",    "RemoveAdvToolButton",
-              "PlayAdvToolButton",   "OpenAdvToolButton",    "HomepageAdvToolButton",
-              "UpdateAdvToolButton", "SupportAdvToolButton", "HelpAdvToolButton",
-              "ExitAdvToolButton"}) {
+        for (const char* name : test::kSchemeWidgets) {
             auto* widget = app.child<QWidget>(QString::fromLatin1(name));
             QVERIFY2(widget != nullptr, name);
             QVERIFY2(widget->palette().color(QPalette::Window) == scheme, name);

@@ -2,6 +2,7 @@
 // a local server for the request headers, real files in a temporary folder.
 #include "download/TDownloadThread.h"
 #include "support/DemoSiteSuite.h"
+#include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
 #include "support/Files.h"
 #include "support/QuickRetries.h"
@@ -87,17 +88,7 @@ protected:
     }
 
     TItem entry(const std::string& url, std::int64_t size, const std::string& name = "video") {
-        TItem item;
-        item.thread_id = ++lastKey;
-        item.url = url;
-        item.size = size;
-        item.server = 38;
-        item.saveto = dir.path().string();
-        item.title = name;
-        item.filename = name;
-        item.format = 0;
-        item.status = kStatusDownloading;
-        return item;
+        return test::DownloadEntry(++lastKey, url, size, dir.path(), name);
     }
 
     struct Result {

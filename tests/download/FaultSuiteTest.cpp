@@ -4,6 +4,7 @@
 #include "download/ApplyDownloadEvent.h"
 #include "download/TDownloadThread.h"
 #include "support/DemoSiteSuite.h"
+#include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
 #include "support/FakeConverter.h"
 #include "support/Files.h"
@@ -94,16 +95,8 @@ public:
 protected:
     TItem entry(const std::string& url, std::int64_t size, const fs::path& folder,
                 std::int32_t format = 0) {
-        TItem item;
-        item.thread_id = ++lastKey;
-        item.url = url;
-        item.size = size;
-        item.server = 38;
-        item.saveto = folder.string();
-        item.title = "Clip";
-        item.filename = "Clip";
+        TItem item = test::DownloadEntry(++lastKey, url, size, folder);
         item.format = format;
-        item.status = kStatusDownloading;
         return item;
     }
 

@@ -4,6 +4,7 @@
 #include "download/ApplyDownloadEvent.h"
 #include "download/TDownloadThread.h"
 #include "support/DemoSiteSuite.h"
+#include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
 #include "support/Files.h"
 #include "support/QuickRetries.h"
@@ -71,16 +72,7 @@ protected:
     }
 
     TItem entry(const std::string& url, std::int64_t size) {
-        TItem item;
-        item.thread_id = ++lastKey;
-        item.url = url;
-        item.size = size;
-        item.server = 38;
-        item.saveto = dir.path().string();
-        item.title = "Clip";
-        item.filename = "Clip";
-        item.status = kStatusDownloading;
-        return item;
+        return test::DownloadEntry(++lastKey, url, size, dir.path());
     }
 
     struct Run {

@@ -3,6 +3,7 @@
 #include "download/TDownloadThread.h"
 #include "download/TransferRate.h"
 #include "download/TransferSpeedReport.h"
+#include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
 #include "support/PacedBody.h"
 #include "support/RawHttpServer.h"
@@ -61,14 +62,7 @@ TEST(TransferSpeed, ARunShowsItsSpeedWhileTheBodyArrivesAndClearsItAfter) {
         test::SendPacedBody(socket, closing, kBytes, kBytes, 20ms);
     });
     test::TempDir dir;
-    TItem item;
-    item.thread_id = 7;
-    item.url = server.url("/slow.mp4");
-    item.size = kBytes;
-    item.server = 38;
-    item.saveto = dir.path().string();
-    item.title = item.filename = "big";
-    item.status = kStatusDownloading;
+    const TItem item = test::DownloadEntry(7, server.url("/slow.mp4"), kBytes, dir.path(), "big");
 
     test::EventRecorder sink;
     TransferSpeedReport report(sink, item.thread_id, 50ms);
