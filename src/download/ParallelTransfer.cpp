@@ -52,18 +52,7 @@ ParallelTransfer::ParallelTransfer(std::string url, std::filesystem::path path, 
             ranges_.push_back(Range{start, std::min(start + share, whole.end), false});
         }
     }
-    while (static_cast<int>(ranges_.size()) < connections_) {
-        auto largest =
-            std::max_element(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
-                return a.end - a.next < b.end - b.next;
-            });
-        if (largest == ranges_.end() || largest->end - largest->next < 2 * kSmallestTakeover) {
-            break;
-        }
-        const std::int64_t middle = largest->next + (largest->end - largest->next) / 2;
-        const std::int64_t end = largest->end;
-        largest->end = middle;
-        ranges_.push_back(Range{middle, end, false});
+    while (static_cast<int>(ranges_.size()) < connections_ && splitLargest(false) != nullptr) {
     }
 }
 
@@ -150,18 +139,21 @@ ParallelTransfer::Range* ParallelTransfer::claim() {
             return &range;
         }
     }
-    Range* largest = nullptr;
-    for (Range& range : ranges_) {
-        if (largest == nullptr || range.end - range.next > largest->end - largest->next) {
-            largest = &range;
-        }
-    }
-    if (largest == nullptr || largest->end - largest->next < 2 * kSmallestTakeover) {
+    return splitLargest(true);
+}
+
+ParallelTransfer::Range* ParallelTransfer::splitLargest(bool taken) {
+    const auto largest =
+        std::max_element(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) {
+            return a.end - a.next < b.end - b.next;
+        });
+    if (largest == ranges_.end() || largest->end - largest->next < 2 * kSmallestTakeover) {
         return nullptr;
     }
     const std::int64_t middle = largest->next + (largest->end - largest->next) / 2;
-    ranges_.push_back(Range{middle, largest->end, true});
+    const std::int64_t end = largest->end;
     largest->end = middle;
+    ranges_.push_back(Range{middle, end, taken}); // after this, `largest` may be stale
     return &ranges_.back();
 }
 

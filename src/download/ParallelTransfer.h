@@ -65,6 +65,9 @@ private:
     // others were running.
     bool fetch(Range& range, const Events& events);
     Range* claim();
+    // Cuts the range with the most bytes left in halves, when it is large enough to gain, and
+    // returns the second half (`taken` by its caller), else nullptr. Under mutex_.
+    Range* splitLargest(bool taken);
     // Throws the stop when it comes before `pause` is over.
     void waitOrStop(std::chrono::milliseconds pause);
     void written(Range& range, std::int64_t bytes, const Events& events);
