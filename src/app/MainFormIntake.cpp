@@ -60,17 +60,9 @@ void T_mainForm::startGrab(TItem entry) {
     };
     // A given-up grab keeps its thread until it ends by itself; the next one never
     // waits for it.
-    grabThreads_[generation] =
-        std::jthread([this, grab = services_.grab, entry = std::move(entry),
-                      client = client_settings(), message, generation](std::stop_token stop) {
-            TItem result = grab(entry, client, stop, message);
-            const bool stopped = stop.stop_requested();
-            queue_call(this, [this, generation, stopped, result = std::move(result)] {
-                if (!stopped) {
-                    run_guarded(*messages_, [&] { grabFinished(generation, result); });
-                }
-                grabThreadEnded(generation);
-            });
+    currentGrab_ = runs_->startGrab(
+        std::move(entry), client_settings(), std::move(message), [this, generation](TItem result) {
+            run_guarded(*messages_, [&] { grabFinished(generation, std::move(result)); });
         });
 }
 
@@ -119,19 +111,11 @@ void T_mainForm::grabGivenUp() {
     if (!grabbing_) {
         return;
     }
-    auto grab = grabThreads_.find(grabGeneration_);
-    if (grab != grabThreads_.end()) {
-        grab->second.request_stop();
-    }
+    runs_->stopGrab(currentGrab_);
     ++grabGeneration_;
     ItemList_.pop_back();
     endGrab();
     enable_buttons();
-}
-
-void T_mainForm::grabThreadEnded(std::uint64_t generation) {
-    // Called by the thread's last act: the join returns at once.
-    grabThreads_.erase(generation);
 }
 
 } // namespace vidmora

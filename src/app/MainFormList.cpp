@@ -5,7 +5,6 @@
 #include "ListColumn.h"
 #include "MessagePresenter.h"
 #include "QueuedDownloadSink.h"
-#include "RunKey.h"
 #include "T_InfoForm.h"
 #include "T_proxyForm.h"
 #include "UrlOpener.h"
@@ -23,6 +22,9 @@
 namespace vidmora {
 
 namespace {
+// The Progress text of a stopped run until it has ended.
+constexpr const char* kStoppingText = "Stopping";
+
 QString size_text(std::int64_t size) {
     return size == kSizeUnknown ? QStringLiteral("chunked")
                                 : QString::fromStdString(FmtFileSize(size));
@@ -106,12 +108,18 @@ void T_mainForm::enable_buttons() {
     bool done = false;
     const std::optional<int> i = selected_entry();
     if (i && !ItemList_[*i].title.empty()) {
-        const int status = ItemList_[*i].status;
+        const TItem& item = ItemList_[*i];
+        const int status = item.status;
+        // A stopped run is still the entry's until it has ended: Start then waits for that
+        // end (Stop takes such a wish back), and nothing else may touch its files.
+        const bool ending = status == kStatusDownloading &&
+                            runs_->state(item.thread_id) == RunOwner::RunState::Ending;
+        const bool startWaits = startWhenEnded_.count(item.thread_id) != 0;
         // While a grab runs the entry being grabbed is the last one, without a row:
         // nothing may move it, so only Remove waits; the other rows stay usable.
         remove = status != kStatusDownloading && !grabbing_;
-        start = status == kStatusReady;
-        stop = status == kStatusDownloading;
+        start = status == kStatusReady || (ending && !startWaits);
+        stop = status == kStatusDownloading && (!ending || startWaits);
         done = status == kStatusDone;
     }
     StartAdvToolButton_->setEnabled(start);
@@ -128,33 +136,41 @@ void T_mainForm::enable_buttons() {
 
 void T_mainForm::StartAdvToolButtonClick() {
     const std::optional<int> i = selected_entry();
-    if (!i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
+    if (!i || ItemList_[*i].title.empty()) {
         return;
     }
-    TItem& item = ItemList_[*i];
+    const TItem& item = ItemList_[*i];
+    if (item.status == kStatusDownloading &&
+        runs_->state(item.thread_id) == RunOwner::RunState::Ending) {
+        // The run that is ending still owns the file and has its last word to say (what it
+        // kept): the new run starts from that, once it has ended.
+        startWhenEnded_.insert(item.thread_id);
+        enable_buttons();
+        return;
+    }
+    if (item.status == kStatusReady) {
+        start_entry(*i);
+    }
+}
+
+void T_mainForm::start_entry(int i) {
+    TItem& item = ItemList_[i];
     // A save folder that is missing (the documents folder of a fresh account too) is
     // made now; one that cannot be made fails the entry with that reason.
     const QString folder = QString::fromStdString(item.saveto);
     if (!QDir().mkpath(folder)) {
         item.error = "Cannot create the save folder \"" +
                      QDir::toNativeSeparators(folder).toStdString() + "\"";
-        setCellText(*i, kProgressColumn, "Failed");
-        setRowToolTip(*i, QString::fromStdString(item.error));
+        setCellText(i, kProgressColumn, "Failed");
+        setRowToolTip(i, QString::fromStdString(item.error));
         messages_->show_error(QStringLiteral("Error"), QString::fromStdString(item.error));
         return;
     }
     item.status = kStatusDownloading;
     item.error.clear();
-    item.thread_id = next_run_key();
-    setRowToolTip(*i, QString());
+    item.thread_id = runs_->start(item, client_settings());
+    setRowToolTip(i, QString());
     enable_buttons();
-    if (!services_.download) {
-        return;
-    }
-    std::shared_ptr<QueuedDownloadSink> sink = sink_;
-    workers_[item.thread_id] =
-        std::jthread([download = services_.download, copy = item, client = client_settings(),
-                      sink](std::stop_token stop) { download(copy, client, *sink, stop); });
 }
 
 void T_mainForm::StopAdvToolButtonClick() {
@@ -162,11 +178,13 @@ void T_mainForm::StopAdvToolButtonClick() {
     if (!i || ItemList_[*i].status != kStatusDownloading) {
         return;
     }
-    auto worker = workers_.find(ItemList_[*i].thread_id);
-    if (worker != workers_.end()) {
-        worker->second.request_stop();
+    // The entry stays the run's until the run has ended and said what it kept.
+    const std::uint32_t key = ItemList_[*i].thread_id;
+    startWhenEnded_.erase(key);
+    if (runs_->state(key) == RunOwner::RunState::Running) {
+        runs_->stop(key);
+        setCellText(*i, kProgressColumn, kStoppingText);
     }
-    ItemList_[*i].status = kStatusReady;
     enable_buttons();
 }
 
@@ -270,8 +288,9 @@ void T_mainForm::ProxySettingsClick() {
 }
 
 void T_mainForm::apply_download_event(const DownloadEvent& event) {
-    if (event.finished) {
-        workerEnded(event.key);
+    if (event.ended) {
+        runEnded(event.key);
+        return;
     }
     auto found = std::find_if(ItemList_.begin(), ItemList_.end(),
                               [&](const TItem& item) { return item.thread_id == event.key; });
@@ -310,12 +329,15 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     }
 }
 
-void T_mainForm::workerEnded(std::uint32_t key) {
-    auto worker = workers_.find(key);
-    if (worker != workers_.end()) {
-        worker->second.join();
-        workers_.erase(worker);
+void T_mainForm::runEnded(std::uint32_t key) {
+    auto found = std::find_if(ItemList_.begin(), ItemList_.end(),
+                              [&](const TItem& item) { return item.thread_id == key; });
+    if (startWhenEnded_.erase(key) != 0 && found != ItemList_.end() &&
+        found->status == kStatusReady && !closing_) {
+        start_entry(static_cast<int>(found - ItemList_.begin()));
+        return;
     }
+    enable_buttons();
 }
 
 } // namespace vidmora

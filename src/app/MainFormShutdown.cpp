@@ -30,20 +30,17 @@ void T_mainForm::openMakerPage(const QString& path) {
 }
 
 void T_mainForm::request_stop_all() {
-    for (auto& [generation, grab] : grabThreads_) {
-        grab.request_stop();
-    }
-    for (auto& [key, worker] : workers_) {
-        worker.request_stop();
-    }
+    startWhenEnded_.clear();
+    runs_->stopAll();
 }
 
 void T_mainForm::stop_all_runs() {
-    request_stop_all();
+    startWhenEnded_.clear();
     // The runs end their transfers and converters on the stop; wait for them so that
     // nothing they started outlives the program.
-    grabThreads_.clear();
-    workers_.clear();
+    if (runs_) {
+        runs_->joinAll();
+    }
     if (sink_) {
         sink_->detach();
     }
@@ -87,11 +84,7 @@ void T_mainForm::shut_down(int pauseMs, bool thanksPage) {
 }
 
 void T_mainForm::quit_when_runs_ended() {
-    if (workers_.empty()) {
-        emit quitRequested();
-        return;
-    }
-    QTimer::singleShot(50, this, [this] { quit_when_runs_ended(); });
+    runs_->whenAllEnded([this] { emit quitRequested(); });
 }
 
 void T_mainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include "DesktopNotifier.h"
 #include "DownloadFromList.h"
 #include "FolderEdit.h"
+#include "QueuedCall.h"
 #include "QueuedDownloadSink.h"
 #include "SaveAsFormats.h"
 #include "T_proxyForm.h"
@@ -88,7 +89,11 @@ void T_mainForm::FormCreate() {
     on(&waitForm_, &T_waitForm::stopConfirmed, &T_mainForm::grabGivenUp);
     proxyForm_.set_presenter(*messages_);
     sink_ = QueuedDownloadSink::create(
-        this, [this](const DownloadEvent& event) { apply_download_event(event); });
+        this, [this](const DownloadEvent& event) { runs_->deliver(event); });
+    runs_ = std::make_unique<RunOwner>(
+        *sink_, [this](std::function<void()> call) { queue_call(this, std::move(call)); },
+        services_.download, services_.grab);
+    runs_->setObserver([this](const DownloadEvent& event) { apply_download_event(event); });
     notifier_ = new DesktopNotifier(*this);
     apply_language(language_);
 }

@@ -4,6 +4,7 @@
 #include "ListColumn.h"
 #include "MessageQueue.h"
 #include "SlotGuard.h"
+#include "download/RunOwner.h"
 #include "intake/TItem.h"
 
 #include <QString>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -80,7 +82,9 @@ public:
     // The speed and time left that row `row` shows beside its title; empty when none.
     QString row_speed(int row) const;
     bool grabbing() const { return grabbing_; }
-    std::size_t running_workers() const { return workers_.size(); }
+    std::size_t running_workers() const { return runs_->runCount(); }
+    // Every download run and grab of the window.
+    RunOwner& runs() { return *runs_; }
 
     // Commands.
     void AddAdvToolButtonClick();
@@ -162,8 +166,10 @@ private:
     void showRowSpeed(int row, const std::string& text);
     // A run's last event reached its entry: tells the desktop when it ended done or failed.
     void notifyRunEnded(const TItem& item);
-    void workerEnded(std::uint32_t key);
-    void grabThreadEnded(std::uint64_t generation);
+    // Starts a run of entry i (ready, with a title).
+    void start_entry(int i);
+    // Run `key` has ended: a Start that waited for it goes ahead now.
+    void runEnded(std::uint32_t key);
     // True when no download runs, or the user chose to stop them.
     bool may_stop_downloads();
     void shut_down(int pauseMs, bool thanksPage);
@@ -184,11 +190,14 @@ private:
     bool closing_ = false;
 
     bool grabbing_ = false;
+    // Counts the grabs; a message of a grab that is no longer the current one is dropped.
     std::uint64_t grabGeneration_ = 0;
-    // Grabs by generation, the given-up ones among them until their threads end.
-    std::map<std::uint64_t, std::jthread> grabThreads_;
-    std::map<std::uint32_t, std::jthread> workers_;
+    std::uint64_t currentGrab_ = 0; // the run owner's number of the grab in progress
     std::shared_ptr<QueuedDownloadSink> sink_;
+    // After sink_: the runs post into it until the owner has joined them.
+    std::unique_ptr<RunOwner> runs_;
+    // Runs that are ending and whose entry is to start again once they have ended.
+    std::set<std::uint32_t> startWhenEnded_;
     DesktopNotifier* notifier_ = nullptr;
 
     QFrame* AdvPanel1_ = nullptr;

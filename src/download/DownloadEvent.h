@@ -32,7 +32,10 @@ struct DownloadEvent {
     // it); the entry itself keeps no speed.
     std::optional<std::string> speedText;
     bool enableButtons = false; // recompute the command buttons
-    bool finished = false;      // the run's last event
+    bool finished = false;      // the run's last word on its entry
+    // Posted by the run owner once the run's body has returned: nothing of the run touches
+    // its entry or its files any more. Always the very last event of a run.
+    bool ended = false;
 };
 
 // Receives a run's events. post() is called from the worker's thread and must be

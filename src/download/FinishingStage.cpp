@@ -1,7 +1,10 @@
 #include "download/FinishingStage.h"
 
 #include "download/DownloadContainer.h"
+#include "download/EntryReporter.h"
 #include "download/RenameNoReplace.h"
+#include "download/SleepUnlessStopped.h"
+#include "download/TempFile.h"
 #include "download/convert/ConverterRunner.h"
 #include "download/convert/OutputFormat.h"
 #include "intake/SafeFileName.h"
@@ -10,7 +13,7 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
+#include <string>
 
 namespace vidmora {
 namespace {
@@ -39,9 +42,10 @@ class Finisher {
 public:
     Finisher(TItem& item, std::stop_token stop, DownloadSink& sink,
              const std::filesystem::path& converter)
-        : item_(item), stop_(std::move(stop)), sink_(sink), converter_(converter),
-          converterName_(toUtf8(converter.filename())), folder_(fromUtf8(item.saveto)),
-          download_(folder_ / fromUtf8(item.filenamet)), base_(baseName(item)) {}
+        : item_(item), stop_(std::move(stop)), reporter_(item, sink), sink_(sink),
+          converter_(converter), converterName_(toUtf8(converter.filename())),
+          folder_(fromUtf8(item.saveto)), download_(folder_ / fromUtf8(item.filenamet)),
+          base_(baseName(item)) {}
 
     FinishResult run() {
         if (stop_.stop_requested()) {
@@ -55,7 +59,9 @@ public:
             // Kept as it came, it is named for what it is; a download that is converted
             // keeps the name it has always had beside its conversion.
             downloadExtension_ = DownloadContainerExtension(download_);
-            std::this_thread::sleep_for(kSettleTime);
+            if (SleepUnlessStopped(kSettleTime, stop_)) {
+                return {FinishResult::Outcome::Stopped, {}};
+            }
             placeDownload();
             setFilename(*downloadName_);
             return {};
@@ -64,23 +70,37 @@ public:
             placeDownload();
             return keepDownload(converterName_ + " was not found. Conversion aborted.");
         }
-        // A format with a conversion always has a command.
-        const ConverterCommand command =
-            *BuildConverterCommand(item_.format, converter_, download_, item_.server);
+        // A format with a conversion always has a command. Its output has a name of this
+        // run's own, so that no other run's converter ever writes or loses the same file.
+        const ConverterCommand command = *BuildConverterCommand(item_.format, converter_, download_,
+                                                                item_.server, reserveOutput());
         const ConverterRun conversion = run_converter(command, item_.thread_id, stop_, sink_);
-        std::this_thread::sleep_for(kSettleTime);
+        if (conversion.outcome == ConverterRun::Outcome::Stopped ||
+            SleepUnlessStopped(kSettleTime, stop_)) {
+            // A stopped run names nothing: the download stays as it is, for the next run to
+            // convert again without fetching it again. Its own unfinished conversion goes (the
+            // converter has ended), so that it can never pass for a finished one.
+            std::filesystem::remove(command.output, ec);
+            return {FinishResult::Outcome::Stopped, {}};
+        }
         placeDownload();
         return nameConversion(command, conversion);
     }
 
 private:
+    // Creates the converter's output file under a name no other file has: the download's
+    // temporary name, "_" and the run's key (or random letters, should that be taken).
+    std::filesystem::path reserveOutput() {
+        const std::string own = item_.filenamet + "_" + std::to_string(item_.thread_id);
+        int tries = 0;
+        TempFile output(folder_,
+                        [&] { return tries++ == 0 ? own : own + "_" + RandomString("22222222"); });
+        output.close();
+        return output.path();
+    }
+
     FinishResult nameConversion(const ConverterCommand& command, const ConverterRun& run) {
         std::error_code ec;
-        if (run.outcome == ConverterRun::Outcome::Stopped) {
-            // A partial conversion must never pass for a finished one.
-            std::filesystem::remove(command.output, ec);
-            return {FinishResult::Outcome::Stopped, {}};
-        }
         std::string problem;
         if (run.outcome == ConverterRun::Outcome::NotStarted) {
             problem = converterName_ + " could not be started (" + run.error + ")";
@@ -161,21 +181,17 @@ private:
     }
 
     void setFilename(const std::string& name) {
-        item_.filename = name;
         DownloadEvent event;
-        event.key = item_.thread_id;
         event.filename = name;
-        sink_.post(std::move(event));
+        reporter_.post(std::move(event));
     }
 
     void report(const std::string& message) {
         const std::string text = ShowableText(message); // may quote the converter
-        item_.error = text;
         DownloadEvent event;
-        event.key = item_.thread_id;
         event.error = text;
         event.message = text;
-        sink_.post(std::move(event));
+        reporter_.post(std::move(event));
     }
 
     FinishResult fail(const std::string& text) {
@@ -185,6 +201,7 @@ private:
 
     TItem& item_;
     std::stop_token stop_;
+    EntryReporter reporter_; // changes item_ only through the events it posts
     DownloadSink& sink_;
     std::filesystem::path converter_;
     std::string converterName_;

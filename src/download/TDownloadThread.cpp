@@ -34,10 +34,16 @@ constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
 // Thrown from a slow stream when the rest of the file goes over several connections.
 struct GoParallel {};
 
+// A kept part that holds every byte of the file, as the server sized it.
+bool IsWhole(const std::optional<PartialFile>& kept) {
+    return kept && kept->missing.empty() && kept->total > 0 && kept->held == kept->total;
+}
+
 } // namespace
 
 TDownloadThread::TDownloadThread(TItem item, DownloadSink& sink, HttpClientSettings client)
-    : item_(std::move(item)), sink_(sink), client_(std::move(client)), progress_(item_.size) {}
+    : item_(std::move(item)), sink_(sink), reporter_(item_, sink), client_(std::move(client)),
+      progress_(item_.size) {}
 
 TDownloadThread::~TDownloadThread() {
     stop();
@@ -61,8 +67,6 @@ void TDownloadThread::join() {
 void TDownloadThread::Execute(std::stop_token stop) {
     // Downloads and conversions give way to the user interface.
     LowerCurrentThreadPriority();
-    item_.status = kStatusDownloading;
-    item_.error.clear();
     received_ = 0;
     offset_ = 0;
     const std::optional<PartialFile> kept = KeptPart(item_);
@@ -79,6 +83,12 @@ void TDownloadThread::Execute(std::stop_token stop) {
     try {
         if (item_.size == kSizePlaylist) {
             receive(stop, [&](std::FILE* file) { fetchPlaylist(file, stop); });
+        } else if (IsWhole(kept) && (item_.size < 0 || item_.size == kept->total)) {
+            // An earlier run fetched it all and was stopped while finishing: it is only
+            // finished again, not fetched again.
+            if (observer_) {
+                observer_(kept->held, kept->total, true);
+            }
         } else {
             receiveStream(stop, kept);
         }
@@ -99,7 +109,6 @@ void TDownloadThread::Execute(std::stop_token stop) {
     if (!item_.error.empty()) {
         // The transfer is whole: what an earlier attempt's failure said is over. The
         // finishing stage may leave a reason of its own (a conversion that failed).
-        item_.error.clear();
         DownloadEvent recovered;
         recovered.error = "";
         post(std::move(recovered));
@@ -128,9 +137,8 @@ void TDownloadThread::Execute(std::stop_token stop) {
 
 void TDownloadThread::receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch) {
     TempFile file(item_.saveto);
-    item_.filenamet = file.name();
     DownloadEvent named;
-    named.filenamet = item_.filenamet;
+    named.filenamet = file.name();
     post(std::move(named));
     try {
         fetch(file.file());
@@ -164,9 +172,8 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         file.emplace(item_.saveto, item_.filenamet);
     } else {
         file.emplace(item_.saveto);
-        item_.filenamet = file->name();
         DownloadEvent named;
-        named.filenamet = item_.filenamet;
+        named.filenamet = file->name();
         post(std::move(named));
         forgetPartial();
     }
@@ -282,12 +289,9 @@ void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& parti
 }
 
 void TDownloadThread::forgetPartial() {
-    item_.partialTotal = -1;
-    item_.partialValidator.clear();
-    item_.partialMissing.clear();
     DownloadEvent event;
-    event.partial = std::make_pair(item_.partialTotal, item_.partialValidator);
-    event.missing = item_.partialMissing;
+    event.partial = std::make_pair(std::int64_t{-1}, std::string());
+    event.missing = std::vector<ByteRange>();
     post(std::move(event));
 }
 
@@ -295,9 +299,8 @@ void TDownloadThread::rememberMissing(std::vector<ByteRange> missing) {
     if (missing == item_.partialMissing) {
         return;
     }
-    item_.partialMissing = std::move(missing);
     DownloadEvent event;
-    event.missing = item_.partialMissing;
+    event.missing = std::move(missing);
     post(std::move(event));
 }
 
@@ -306,8 +309,6 @@ void TDownloadThread::on_stream_begin(const PartialFile& partial) {
     progress_.begin(partial.total);
     received_ = 0;
     if (partial.total != item_.partialTotal || partial.validator != item_.partialValidator) {
-        item_.partialTotal = partial.total;
-        item_.partialValidator = partial.validator;
         DownloadEvent event;
         event.partial = std::make_pair(partial.total, partial.validator);
         post(std::move(event));
@@ -326,10 +327,9 @@ void TDownloadThread::on_retry(int attempt, const std::string& reason,
 }
 
 void TDownloadThread::show_retrying(std::string reason) {
-    item_.error = std::move(reason);
     DownloadEvent event;
     event.progressText = kRetryingText;
-    event.error = item_.error;
+    event.error = std::move(reason);
     post(std::move(event));
 }
 
@@ -396,7 +396,6 @@ void TDownloadThread::on_segment(std::int64_t bytes, int segmentsDone, int segme
 }
 
 void TDownloadThread::endDone() {
-    item_.status = kStatusDone;
     DownloadEvent event;
     event.status = kStatusDone;
     event.progressText = "100%";
@@ -406,8 +405,6 @@ void TDownloadThread::endDone() {
 }
 
 void TDownloadThread::endStopped() {
-    item_.status = kStatusReady;
-    item_.error.clear();
     DownloadEvent event;
     event.status = kStatusReady;
     event.error = "";
@@ -418,21 +415,18 @@ void TDownloadThread::endStopped() {
 }
 
 void TDownloadThread::endFailed(const std::string& message) {
-    item_.status = kStatusReady;
-    // The message may quote a server or the converter.
-    item_.error = message.empty() ? std::string("Download failed") : ShowableText(message);
     DownloadEvent event;
     event.status = kStatusReady;
     event.progressText = kFailedProgressText;
-    event.error = item_.error;
+    // The message may quote a server or the converter.
+    event.error = message.empty() ? std::string("Download failed") : ShowableText(message);
     event.enableButtons = true;
     event.finished = true;
     post(std::move(event));
 }
 
 void TDownloadThread::post(DownloadEvent event) {
-    event.key = item_.thread_id;
-    sink_.post(std::move(event));
+    reporter_.post(std::move(event));
 }
 
 } // namespace vidmora

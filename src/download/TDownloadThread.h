@@ -2,6 +2,7 @@
 
 #include "download/DownloadEvent.h"
 #include "download/DownloadProgress.h"
+#include "download/EntryReporter.h"
 #include "download/PartialFile.h"
 #include "download/RetryPolicy.h"
 #include "download/TempFile.h"
@@ -112,6 +113,7 @@ private:
 
     TItem item_;
     DownloadSink& sink_;
+    EntryReporter reporter_; // changes item_ only through the events it posts
     HttpClientSettings client_;
     std::optional<std::filesystem::path> converter_;
     TransferObserver observer_;

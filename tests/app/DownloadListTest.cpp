@@ -303,8 +303,11 @@ private slots:
         const std::uint32_t firstKey = app.main->items()[0].thread_id;
         QTRY_COMPARE(run.started.load(), 1);
         app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
-        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+        // The entry is the run's until the run has ended.
+        QCOMPARE(app.main->items()[0].status, int(kStatusDownloading));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("Stopping"));
         QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
         QCOMPARE(cell(app, 0, 2), QStringLiteral("0%"));
 
         start->click();
@@ -320,6 +323,82 @@ private slots:
         run.release();
         QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
         QCOMPARE(app.main->items()[0].status, int(kStatusDone));
+    }
+
+    // Stop and Start in one breath while the stopped run is slow to end: the new run waits
+    // for that end and starts from what the old one kept, and never runs beside it.
+    void startWaitsForTheStoppedRunToEnd() {
+        std::mutex mutex;
+        std::condition_variable_any endGate;
+        bool mayEnd = false;
+        std::atomic<int> running{0};
+        std::atomic<int> mostAtOnce{0};
+        std::vector<TItem> copies; // what each run was given
+        std::atomic<int> started{0};
+        const std::vector<ByteRange> kept{{100, 200}, {300, 400}};
+        DownloadFunction download = [&](TItem item, const HttpClientSettings&, DownloadSink& sink,
+                                        std::stop_token stop) {
+            mostAtOnce = std::max(mostAtOnce.load(), ++running);
+            {
+                std::unique_lock lock(mutex);
+                copies.push_back(item);
+            }
+            ++started;
+            DownloadEvent begin;
+            begin.key = item.thread_id;
+            begin.status = kStatusDownloading;
+            sink.post(begin);
+            {
+                std::unique_lock lock(mutex);
+                endGate.wait(lock, stop, [&] { return false; });
+                // Held back after the stop until the test opens the gate.
+                endGate.wait(lock, [&] { return mayEnd; });
+            }
+            DownloadEvent last;
+            last.key = item.thread_id;
+            last.missing = kept;
+            last.partial = std::make_pair(std::int64_t{500}, std::string("\"v1\""));
+            last.status = kStatusReady;
+            last.progressText = "40%";
+            last.finished = true;
+            sink.post(last);
+            --running;
+        };
+        AppHarness app({}, download);
+        add_ready(*app.main, "clip");
+        app.main->items()[0].filenamet = "part.flv";
+        auto* start = app.child<QToolButton>(QStringLiteral("StartAdvToolButton"));
+        auto* stop = app.child<QToolButton>(QStringLiteral("StopAdvToolButton"));
+        start->click();
+        QTRY_COMPARE(running.load(), 1);
+        stop->click();
+        QVERIFY(start->isEnabled());
+        start->click(); // waits for the end
+        QVERIFY(!start->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(running.load(), 1);
+        QCOMPARE(app.main->running_workers(), std::size_t(1));
+        {
+            std::lock_guard lock(mutex);
+            mayEnd = true;
+            endGate.notify_all();
+        }
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(1));
+        QTRY_COMPARE(started.load(), 2);
+        QCOMPARE(mostAtOnce.load(), 1);
+        {
+            std::lock_guard lock(mutex);
+            QCOMPARE(copies[1].partialMissing, kept);
+            QCOMPARE(copies[1].partialTotal, std::int64_t{500});
+            QCOMPARE(copies[1].filenamet, std::string("part.flv"));
+            QVERIFY(copies[1].thread_id != copies[0].thread_id);
+        }
+        QCOMPARE(app.main->items()[0].status, int(kStatusDownloading));
+        // Stop on the new run; the entry ends stopped with what it kept.
+        stop->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+        QCOMPARE(cell(app, 0, 2), QStringLiteral("40%"));
     }
 
     void exitAsksAndStopsRunningWorkersBehindTheWindow() {

@@ -279,7 +279,9 @@ TEST_F(FinishingStage, AStartAfterAFailedConversionNamesTheFilesAfresh) {
     EXPECT_TRUE(std::regex_match(files[2], patternOf("My video_???.flv"))) << files[2];
 }
 
-TEST_F(FinishingStage, StopDuringAConversionLeavesNoPartialFileAndNoStackedName) {
+// A stop during the conversion names, moves and leaves nothing: the download stays under its
+// temporary name for the next run, which converts it without fetching it again.
+TEST_F(FinishingStage, StopDuringAConversionKeepsTheDownloadForTheNextRun) {
     // A converter that has written part of its output and then hangs.
     const std::filesystem::path fake =
         test::WriteFakeConverter(dir / "fake", "echo partial > \"$out\"\n"
@@ -298,17 +300,17 @@ TEST_F(FinishingStage, StopDuringAConversionLeavesNoPartialFileAndNoStackedName)
     EXPECT_EQ(item.filename, kTitle);
     EXPECT_THAT(sink.texts(&DownloadEvent::progressText), ElementsAre("50%", "0%"));
     EXPECT_THAT(sink.texts(&DownloadEvent::filename), IsEmpty());
-    EXPECT_THAT(FilesIn(dir.path()), ElementsAre("My video.flv", "fake"));
+    EXPECT_THAT(FilesIn(dir.path()), ElementsAre("abcdefgh.flv", "fake"));
+    EXPECT_EQ(item.filenamet, kTemporary);
 
-    // Start again: a new download, converted for real this time.
+    // Start again: the same download, converted for real this time.
     std::filesystem::remove(fake);
-    item.filenamet = "ijklmnop.flv";
-    std::filesystem::copy_file(dir / "My video.flv", dir / item.filenamet);
     std::stop_source fresh;
     const FinishResult finished = RunFinishingStage(item, fresh.get_token(), sink, zentrac());
     EXPECT_EQ(finished.outcome, Outcome::Finished) << finished.message;
     EXPECT_EQ(item.filename, "My video.avi");
     EXPECT_EQ(test::ProbeMedia(dir / item.filename).formatName, "avi");
+    EXPECT_THAT(FilesIn(dir.path()), ElementsAre("My video.avi", "My video.flv"));
 }
 
 // Kept as it came, a download is named for what its first bytes say it is, whatever its

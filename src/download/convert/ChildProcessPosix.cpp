@@ -8,7 +8,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,36 +26,44 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-// Spawn settings released on every path out of start().
-struct SpawnSettings {
-    posix_spawn_file_actions_t actions{};
-    posix_spawnattr_t attributes{};
-
-    explicit SpawnSettings(int errorWrite) {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, errorWrite, 2);
-        posix_spawnattr_init(&attributes);
-        // A group of its own, so kill() also reaches what the child starts; signals
-        // that this process ignores or blocks are restored for the child.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
+// In the child between fork and exec: only calls that are safe there. The child gets a
+// process group of its own, so that kill() also reaches what it starts, and on Linux dies
+// with the thread that started it, so that a killed program leaves no converter running
+// on (the signal survives the exec, and the converter front passes it on to ffmpeg).
+[[noreturn]] void becomeChild(const char* program, char* const argv[], int errorWrite,
+                              int reportWrite, pid_t parent) {
+    ::setpgid(0, 0);
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        ::_exit(127); // the parent is gone already
     }
-    ~SpawnSettings() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+#else
+    (void)parent;
+#endif
+    // Signals that this process ignores or blocks are restored for the child.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        ::sigaction(signal, &standard, nullptr);
     }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-};
+    const int input = ::open("/dev/null", O_RDONLY);
+    const int output = ::open("/dev/null", O_WRONLY);
+    if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
+        ::dup2(errorWrite, 2) < 0) {
+        const int error = errno;
+        (void)!::write(reportWrite, &error, sizeof error);
+        ::_exit(127);
+    }
+    char* emptyEnvironment[] = {nullptr};
+    ::execve(program, argv, emptyEnvironment);
+    const int error = errno;
+    (void)!::write(reportWrite, &error, sizeof error);
+    ::_exit(127);
+}
 
 } // namespace
 
@@ -91,18 +102,39 @@ ChildProcess ChildProcess::start(const std::filesystem::path& program,
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    char* emptyEnvironment[] = {nullptr};
-
-    int result = 0;
-    {
-        SpawnSettings settings(errorWrite);
-        result = ::posix_spawn(&handles->pid, programText.c_str(), &settings.actions,
-                               &settings.attributes, argv.data(), emptyEnvironment);
+    // The child reports on this pipe why its exec failed; it closes unread when the exec
+    // succeeds.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        closeFd(errorWrite);
+        throw std::system_error(error, std::generic_category(), what);
     }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        becomeChild(programText.c_str(), argv.data(), errorWrite, report[1], parent);
+    }
+    const int forkError = errno;
     closeFd(errorWrite);
-    if (result != 0) {
+    closeFd(report[1]);
+    if (pid < 0) {
+        closeFd(report[0]);
+        throw std::system_error(forkError, std::generic_category(), what);
+    }
+    handles->pid = pid;
+    int execError = 0;
+    ssize_t count = 0;
+    do {
+        count = ::read(report[0], &execError, sizeof execError);
+    } while (count < 0 && errno == EINTR);
+    closeFd(report[0]);
+    if (count == static_cast<ssize_t>(sizeof execError)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         handles->pid = -1;
-        throw std::system_error(result, std::generic_category(), what);
+        throw std::system_error(execError, std::generic_category(), what);
     }
     return ChildProcess(std::move(handles));
 }

@@ -46,13 +46,17 @@ std::filesystem::path ConverterPath() {
 std::optional<ConverterCommand> BuildConverterCommand(std::int32_t format,
                                                       const std::filesystem::path& converter,
                                                       const std::filesystem::path& input,
-                                                      std::int32_t server) {
+                                                      std::int32_t server,
+                                                      const std::filesystem::path& outputPath) {
     const std::optional<std::string> options = optionsFor(format, server);
     if (!options) {
         return std::nullopt;
     }
-    std::filesystem::path output = input;
-    output += "_";
+    std::filesystem::path output = outputPath;
+    if (output.empty()) {
+        output = input;
+        output += "_";
+    }
     const std::string q = "\"";
 
     ConverterCommand command;

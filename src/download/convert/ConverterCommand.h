@@ -23,11 +23,13 @@ struct ConverterCommand {
 };
 
 // The run that turns the downloaded file `input` into output format `format` (see
-// OutputFormat), written beside it as `input` + "_"; nullopt for a format the converter has
-// no command for. Service code 33 adds a square aspect option where the format takes it.
+// OutputFormat), written to `output`, by default beside it as `input` + "_"; nullopt for a
+// format the converter has no command for. Service code 33 adds a square aspect option where
+// the format takes it.
 std::optional<ConverterCommand> BuildConverterCommand(std::int32_t format,
                                                       const std::filesystem::path& converter,
                                                       const std::filesystem::path& input,
-                                                      std::int32_t server);
+                                                      std::int32_t server,
+                                                      const std::filesystem::path& output = {});
 
 } // namespace vidmora

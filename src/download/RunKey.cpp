@@ -1,4 +1,4 @@
-#include "RunKey.h"
+#include "download/RunKey.h"
 
 #include <atomic>
 
