@@ -27,8 +27,7 @@ GrabFunction core_grab_function() {
               const GrabMessage& message) {
         ForwardingReporter reporter(message);
         TVidmoraGrabThread grab(std::move(entry), client, reporter);
-        std::stop_callback giveUp(stop, [&grab] { grab.Abort(); });
-        grab.Execute();
+        grab.Execute(std::move(stop));
         return grab.Result();
     };
 }

@@ -41,7 +41,7 @@ TVidmoraGrabThread::~TVidmoraGrabThread() {
 }
 
 void TVidmoraGrabThread::Start() {
-    thread_ = std::jthread([this] { Execute(); });
+    thread_ = std::jthread([this](std::stop_token stop) { Execute(std::move(stop)); });
 }
 
 void TVidmoraGrabThread::Terminate() {
@@ -53,8 +53,11 @@ void TVidmoraGrabThread::Abort() {
     stop_.request_stop();
 }
 
-void TVidmoraGrabThread::Execute() {
-    run();
+void TVidmoraGrabThread::Execute(std::stop_token stop) {
+    {
+        std::stop_callback giveUp(stop, [this] { Abort(); });
+        run();
+    }
     finished_.store(true, std::memory_order_release);
     GrabDone.store(true, std::memory_order_release);
     if (onFinished) {

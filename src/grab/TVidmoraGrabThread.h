@@ -31,8 +31,9 @@ public:
 
     // Runs Execute on a thread of its own.
     void Start();
-    // The run itself, on the calling thread.
-    void Execute();
+    // The run itself, on the calling thread; a stop of `stop` gives it up as Abort() does,
+    // as a stop of a download run ends that run.
+    void Execute(std::stop_token stop = {});
     // Marks the grab terminated: no view count and no length are recorded. The request
     // in flight goes on.
     void Terminate();

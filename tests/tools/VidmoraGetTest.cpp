@@ -333,6 +333,49 @@ TEST_F(VidmoraGetTest, AFailedConversionKeepsTheDownloadAndExitsWithThree) {
     }
 }
 
+// True once process `pid` has ended (a zombie that nobody reaps has ended too).
+bool ProcessGone(pid_t pid) {
+    if (kill(pid, 0) != 0) {
+        return true;
+    }
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+}
+
+// A killed vidmora-get leaves no converter running on, nor one ended by Ctrl-C.
+TEST_F(VidmoraGetTest, TheConverterEndsWithTheProgram) {
+    for (const int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(signal);
+        test::TempDir bin;
+        test::TempDir folder;
+        fs::copy_file(fs::path(VIDMORA_BIN_DIR) / "vidmora-get", bin / "vidmora-get");
+        const fs::path pidFile = bin / "converter.pid";
+        test::WriteFile(bin / "zentrac",
+                        "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\nexec /bin/sleep 60\n");
+        fs::permissions(bin / "zentrac", fs::perms::owner_all);
+        GetProcess get(
+            logs.path(),
+            {"--save-to", folder.path().string(), "--format", "1", site->pageUrl("json-basic")}, {},
+            {}, bin / "vidmora-get");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string pid;
+        while ((pid = ReadFile(pidFile)).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_FALSE(pid.empty()) << get.err();
+        const pid_t converter = static_cast<pid_t>(std::stol(pid));
+        get.signal(signal);
+        get.wait(10s);
+        const auto gone = std::chrono::steady_clock::now() + 10s;
+        while (!ProcessGone(converter) && std::chrono::steady_clock::now() < gone) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(ProcessGone(converter));
+        kill(converter, SIGKILL); // whatever happened, nothing is left behind
+    }
+}
+
 TEST_F(VidmoraGetTest, InterruptStopsCleanlyDuringAStall) {
     GetProcess get(logs.path(),
                    {"--save-to", saveTo.path().string(), site->pageUrl("stream-stall")});

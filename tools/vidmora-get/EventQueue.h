@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,13 +15,18 @@ namespace vidmora::get {
 class EventQueue : public DownloadSink {
 public:
     void post(DownloadEvent event) override;
-    // The events posted since the last call, waiting at most `timeout` for one.
+    // A call for the main thread, run by runCalls().
+    void postCall(std::function<void()> call);
+    // The events posted since the last call, waiting at most `timeout` for one (or a call).
     std::vector<DownloadEvent> take(std::chrono::milliseconds timeout);
+    // Runs the calls posted so far, on the calling thread.
+    void runCalls();
 
 private:
     std::mutex mutex_;
     std::condition_variable posted_;
     std::vector<DownloadEvent> events_;
+    std::vector<std::function<void()>> calls_;
 };
 
 } // namespace vidmora::get
