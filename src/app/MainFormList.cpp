@@ -110,15 +110,17 @@ void T_mainForm::enable_buttons() {
     if (i && !ItemList_[*i].title.empty()) {
         const TItem& item = ItemList_[*i];
         const int status = item.status;
-        // A stopped run is still the entry's until it has ended: Start then waits for that
-        // end (Stop takes such a wish back), and nothing else may touch its files.
-        const bool ending = status == kStatusDownloading &&
-                            runs_->state(item.thread_id) == RunOwner::RunState::Ending;
+        // A stopped run is still the entry's until it has ended, its last event delivered or
+        // not: Start then waits for that end (Stop takes such a wish back), and nothing else
+        // may touch its files.
+        const RunOwner::RunState run = runs_->state(item.thread_id);
+        const bool ending = run == RunOwner::RunState::Ending;
         const bool startWaits = startWhenEnded_.count(item.thread_id) != 0;
         // While a grab runs the entry being grabbed is the last one, without a row:
         // nothing may move it, so only Remove waits; the other rows stay usable.
-        remove = status != kStatusDownloading && !grabbing_;
-        start = status == kStatusReady || (ending && !startWaits);
+        remove = status != kStatusDownloading && run == RunOwner::RunState::None && !grabbing_;
+        start =
+            (status == kStatusReady && run == RunOwner::RunState::None) || (ending && !startWaits);
         stop = status == kStatusDownloading && (!ending || startWaits);
         done = status == kStatusDone;
     }
@@ -140,15 +142,14 @@ void T_mainForm::StartAdvToolButtonClick() {
         return;
     }
     const TItem& item = ItemList_[*i];
-    if (item.status == kStatusDownloading &&
-        runs_->state(item.thread_id) == RunOwner::RunState::Ending) {
+    if (runs_->state(item.thread_id) == RunOwner::RunState::Ending) {
         // The run that is ending still owns the file and has its last word to say (what it
         // kept): the new run starts from that, once it has ended.
         startWhenEnded_.insert(item.thread_id);
         enable_buttons();
         return;
     }
-    if (item.status == kStatusReady) {
+    if (item.status == kStatusReady && runs_->state(item.thread_id) == RunOwner::RunState::None) {
         start_entry(*i);
     }
 }
@@ -190,7 +191,9 @@ void T_mainForm::StopAdvToolButtonClick() {
 
 void T_mainForm::RemoveAdvToolButtonClick() {
     const std::optional<int> i = selected_entry();
-    if (grabbing_ || !i) {
+    // A run, ending ones too, owns its entry and files until it has ended.
+    if (grabbing_ || !i || ItemList_[*i].status == kStatusDownloading ||
+        runs_->state(ItemList_[*i].thread_id) != RunOwner::RunState::None) {
         return;
     }
     ItemList_.erase(ItemList_.begin() + *i);

@@ -6,7 +6,9 @@
 #include "CoreRuns.h"
 #include "FolderEdit.h"
 #include "QueuedDownloadSink.h"
+#include "download/TDownloadThread.h"
 #include "support/DemoSite.h"
+#include "support/FakeConverter.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -93,6 +95,54 @@ struct GatedRun {
         };
     }
 };
+
+// The core's download run, whose end (its thread's return, after its last event) waits
+// while the gate is closed: a run that is slow to end, made so without timing.
+struct HeldEnd {
+    std::mutex mutex;
+    std::condition_variable gate;
+    bool open = true;
+    std::atomic<int> started{0};
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<std::int64_t> lastRunReceived{0}; // bytes the latest run fetched
+    std::filesystem::path converter;              // empty: the one beside the program
+
+    void setOpen(bool value) {
+        std::lock_guard lock(mutex);
+        open = value;
+        gate.notify_all();
+    }
+
+    DownloadFunction function() {
+        return [this](TItem item, const HttpClientSettings& client, DownloadSink& sink,
+                      std::stop_token stop) {
+            ++started;
+            const int now = ++running;
+            mostAtOnce = std::max(mostAtOnce.load(), now);
+            lastRunReceived = 0;
+            {
+                TDownloadThread worker(std::move(item), sink, client);
+                if (!converter.empty()) {
+                    worker.setConverter(converter);
+                }
+                worker.setTransferObserver([this](std::int64_t, std::int64_t, bool done) {
+                    if (!done) {
+                        ++lastRunReceived; // a step of a transfer: bytes came
+                    }
+                });
+                worker.Execute(std::move(stop));
+            }
+            std::unique_lock lock(mutex);
+            gate.wait(lock, [this] { return open; });
+            --running;
+        };
+    }
+};
+
+int percent_of(const QString& text) {
+    return text.endsWith('%') ? text.chopped(1).toInt() : -1;
+}
 
 void add_ready(T_mainForm& main, const std::string& title, std::int64_t size = 1000) {
     main.add_item(38,
@@ -399,6 +449,101 @@ private slots:
         QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
         QCOMPARE(app.main->items()[0].status, int(kStatusReady));
         QCOMPARE(cell(app, 0, 2), QStringLiteral("40%"));
+    }
+
+    // Stop and Start in one breath over several connections, the stopped run slow to end: the
+    // new run waits for it, continues from the ranges it kept, and the file is exact.
+    void stopAndStartInOneBreathOverSeveralConnections() {
+        constexpr std::int64_t kBytes = 16 * 1024 * 1024;
+        HeldEnd held;
+        AppHarness app({}, held.function());
+        const QString folder = app.dir.filePath(QStringLiteral("videos"));
+        add_ready(*app.main, "pipe", kBytes);
+        TItem& item = app.main->items()[0];
+        item.url = site->httpBase() + "/fault/one-breath?bytes=" + std::to_string(kBytes) +
+                   "&rate=2097152";
+        item.saveto = folder.toStdString();
+        auto* start = app.child<QToolButton>(QStringLiteral("StartAdvToolButton"));
+        auto* stop = app.child<QToolButton>(QStringLiteral("StopAdvToolButton"));
+        start->click();
+        QTRY_VERIFY_WITH_TIMEOUT(percent_of(cell(app, 0, 2)) >= 25, 30000);
+        held.setOpen(false);
+        stop->click();
+        start->click();
+        QTest::qWait(300);
+        QCOMPARE(held.started.load(), 1);
+        QCOMPARE(app.main->running_workers(), std::size_t(1));
+        held.setOpen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->items()[0].status, int(kStatusDone), 60000);
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(held.started.load(), 2);
+        QCOMPARE(held.mostAtOnce.load(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("pipe.flv")});
+        QFile file(QDir(folder).filePath(QStringLiteral("pipe.flv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.size(), qsizetype(kBytes));
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (static_cast<unsigned char>(bytes[i]) != i % 251) {
+                QFAIL(qPrintable(QStringLiteral("wrong byte at %1").arg(i)));
+            }
+        }
+    }
+
+    // Stop during the conversion, Start at once while the stopped run is slow to end: the
+    // new run converts the kept download without fetching it again; one download, one
+    // conversion, nothing else in the folder.
+    void stopAndStartInOneBreathDuringAConversion() {
+        TItem page;
+        page.link = site->pageUrl("json-basic");
+        const TItem grabbed = core_grab_function()(page, HttpClientSettings{}, std::stop_token{},
+                                                   [](const std::string&, const std::string&) {});
+        QVERIFY(!grabbed.url.empty());
+        HeldEnd held;
+        AppHarness app({}, held.function());
+        const QString folder = app.dir.filePath(QStringLiteral("videos"));
+        const QString hang = app.dir.filePath(QStringLiteral("hang"));
+        QFile(hang).open(QIODevice::WriteOnly);
+        // Hangs half way while the flag file is there, converts for real once it is gone.
+        held.converter = app.dir.filePath(QStringLiteral("zentrac")).toStdString();
+        test::WriteFakeConverter(held.converter, "if [ -e '" + hang.toStdString() +
+                                                     "' ]; then\n"
+                                                     "  echo partial > \"$out\"\n"
+                                                     "  printf 'Duration: 00:00:02.00, ' >&2\n"
+                                                     "  printf 'time=00:00:01.00 ' >&2\n"
+                                                     "  exec /bin/sleep 60\n"
+                                                     "fi\n"
+                                                     "exec '" VIDMORA_BIN_DIR "/zentrac' \"$@\"");
+        add_ready(*app.main, "clip", grabbed.size);
+        TItem& item = app.main->items()[0];
+        item.url = grabbed.url;
+        item.format = 1;
+        item.saveto = folder.toStdString();
+        auto* start = app.child<QToolButton>(QStringLiteral("StartAdvToolButton"));
+        auto* stop = app.child<QToolButton>(QStringLiteral("StopAdvToolButton"));
+        start->click();
+        QTRY_COMPARE_WITH_TIMEOUT(cell(app, 0, 2), QStringLiteral("50%"), 30000);
+        QVERIFY(held.lastRunReceived.load() > 0);
+        held.setOpen(false);
+        stop->click();
+        start->click();
+        QTest::qWait(300);
+        QCOMPARE(held.started.load(), 1);
+        QFile::remove(hang);
+        held.setOpen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->items()[0].status, int(kStatusDone), 60000);
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(held.started.load(), 2);
+        QCOMPARE(held.mostAtOnce.load(), 1);
+        QCOMPARE(held.lastRunReceived.load(), std::int64_t{0});
+        QCOMPARE(app.main->items()[0].error, std::string());
+        QCOMPARE(app.main->items()[0].filename, std::string("clip.avi"));
+        QStringList files = QDir(folder).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, (QStringList{QStringLiteral("clip.avi"), QStringLiteral("clip.flv")}));
+        QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("clip.flv"))).size(),
+                 qint64(grabbed.size));
+        QVERIFY(app.presenter.messages.isEmpty());
     }
 
     void exitAsksAndStopsRunningWorkersBehindTheWindow() {
