@@ -71,8 +71,8 @@ HlsRangePart JudgeHlsRangeAnswer(const HlsByteRange& asked, std::int64_t knownTo
                 size};
     }
     if (status != 206) {
-        throw HlsRangeRefused("the server answered " + std::to_string(status) + " to a request for " +
-                              wanted);
+        throw HlsRangeRefused("the server answered " + std::to_string(status) +
+                              " to a request for " + wanted);
     }
     const auto named = ParseContentRange(contentRange);
     const std::string answered = "the server's answer to a request for " + wanted +
