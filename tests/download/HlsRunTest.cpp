@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace vidmora {
 namespace {
@@ -80,13 +82,18 @@ protected:
         test::EventRecorder sink;
         TDownloadThread worker(item, sink);
         worker.setRetryPolicy(test::QuickRetries());
+        // Every event comes from the run's own thread, retries told by the threads that fetch
+        // segments included: the run's copy of the entry has no other writer.
+        std::set<std::thread::id> posters;
         sink.onPost = [&](const DownloadEvent& event) {
+            posters.insert(std::this_thread::get_id());
             if (stopAfter > 0 && event.hlsHeld && event.hlsHeld->pieces >= stopAfter) {
                 worker.stop();
             }
         };
         worker.start();
         worker.join();
+        EXPECT_EQ(posters.size(), 1u);
         Run run{sink.events(), item, {}};
         for (const DownloadEvent& event : run.events) {
             const DownloadRowChange row = ApplyDownloadEvent(run.item, event);
