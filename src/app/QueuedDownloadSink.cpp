@@ -15,8 +15,8 @@ constexpr int kRetryMs = 2;
 
 bool progress_only(const DownloadEvent& event) {
     return !event.status && !event.filename && !event.filenamet && !event.partial &&
-           !event.missing && !event.error && !event.message && !event.enableButtons &&
-           !event.finished && !event.ended;
+           !event.missing && !event.hlsHeld && !event.error && !event.message &&
+           !event.enableButtons && !event.finished && !event.ended;
 }
 
 // Folds `later` into `earlier` when both only carry row texts (progress, size, speed) of the

@@ -22,6 +22,9 @@ DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
     if (event.missing) {
         entry.partialMissing = *event.missing;
     }
+    if (event.hlsHeld) {
+        entry.hlsHeld = *event.hlsHeld;
+    }
     if (event.error) {
         entry.error = *event.error;
         row.errorChanged = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/ByteRange.h"
+#include "intake/HlsHeld.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@ struct DownloadEvent {
     // partialValidator of the entry).
     std::optional<std::pair<std::int64_t, std::string>> partial;
     std::optional<std::vector<ByteRange>> missing; // the entry's partialMissing
+    std::optional<HlsHeld> hlsHeld;                // the entry's hlsHeld
     std::optional<std::string> error;              // the entry's last failure ("" clears it)
     std::optional<std::string> message;            // a message box to show (caption "Error")
     // Speed and time left while the body arrives, shown beside the row's title ("" clears

@@ -7,6 +7,7 @@
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
+#include "download/hls/HlsKeptPart.h"
 #include "net/ConfigureHttpClient.h"
 #include "text/ShowableText.h"
 
@@ -82,7 +83,7 @@ void TDownloadThread::Execute(std::stop_token stop) {
 
     try {
         if (item_.size == kSizePlaylist) {
-            receive(stop, [&](std::FILE* file) { fetchPlaylist(file, stop); });
+            receivePlaylist(stop);
         } else if (IsWhole(kept) && (item_.size < 0 || item_.size == kept->total)) {
             // An earlier run fetched it all and was stopped while finishing: it is only
             // finished again, not fetched again.
@@ -132,28 +133,6 @@ void TDownloadThread::Execute(std::stop_token stop) {
         endStopped();
     } else {
         endDone();
-    }
-}
-
-void TDownloadThread::receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch) {
-    TempFile file(item_.saveto);
-    DownloadEvent named;
-    named.filenamet = file.name();
-    post(std::move(named));
-    try {
-        fetch(file.file());
-        file.close();
-    } catch (...) {
-        // A failed transfer leaves nothing usable: no later run resumes it and no entry
-        // refers to it, so the partial file goes. A stopped run keeps what arrived (it
-        // may be watched as far as it goes); an empty file is no use to anyone.
-        if (!stop.stop_requested() || received_ == 0) {
-            file.remove();
-        }
-        throw;
-    }
-    if (observer_) {
-        observer_(received_, progress_.totalSize(), true);
     }
 }
 
@@ -333,16 +312,92 @@ void TDownloadThread::show_retrying(std::string reason) {
     post(std::move(event));
 }
 
-void TDownloadThread::fetchPlaylist(std::FILE* file, std::stop_token stop) {
+void TDownloadThread::receivePlaylist(std::stop_token stop) {
     HlsOptions options;
-    options.stop = std::move(stop);
+    options.stop = stop;
     // Segments are fetched over as many connections as a direct stream may use.
     options.concurrency = connections_;
+    options.retry = retry_;
+    options.retrying = [this](int attempt, const std::string& reason,
+                              std::chrono::milliseconds pause) {
+        on_segment_retry(attempt, reason, pause);
+    };
     // The playlist, key and segment requests carry no Referer.
-    DownloadHlsStream(item_.url, file, client_.forRequest(kUserAgent, ""), options,
-                      [this](std::int64_t bytes, int segmentsDone, int segmentsTotal) {
-                          on_segment(bytes, segmentsDone, segmentsTotal);
-                      });
+    const HttpClientSettings client = client_.forRequest(kUserAgent, "");
+    const HlsStreamPlan plan = PlanHlsStream(item_.url, client, options);
+    std::optional<TempFile> file;
+    const HlsHeld from = openPlaylistFile(file, plan);
+    rememberHls(from);
+    try {
+        WriteHlsStream(plan, from, file->file(), client, options,
+                       [this](const HlsHeld& written, int segmentsDone, int segmentsTotal) {
+                           on_segment(written, segmentsDone, segmentsTotal);
+                       });
+        file->close();
+    } catch (const std::system_error&) {
+        // A file that cannot be written (a full disk) must not hold on to the space.
+        file->remove();
+        rememberHls({});
+        throw;
+    } catch (...) {
+        // The whole pieces written stay for the next run, after a stop or a failure alike;
+        // an empty file is no use to anyone.
+        if (item_.hlsHeld.pieces == 0) {
+            file->remove();
+        }
+        throw;
+    }
+    if (observer_) {
+        observer_(received_, progress_.totalSize(), true);
+    }
+}
+
+HlsHeld TDownloadThread::openPlaylistFile(std::optional<TempFile>& file,
+                                          const HlsStreamPlan& plan) {
+    const std::optional<HlsHeld> kept = HlsKeptPart(item_);
+    std::error_code error;
+    const auto path = std::filesystem::path(item_.saveto) / item_.filenamet;
+    if (kept && kept->digest == plan.digest &&
+        static_cast<std::size_t>(kept->pieces) <= plan.pieces.size()) {
+        // Bytes past the whole pieces are a piece cut short: the stream goes on after the last
+        // whole one. The file is cut before it is opened (an open file may not be resized
+        // everywhere).
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kept->bytes), error);
+        if (!error) {
+            file.emplace(item_.saveto, item_.filenamet);
+            return *kept;
+        }
+    }
+    if (!item_.filenamet.empty() && std::filesystem::is_regular_file(path, error)) {
+        // Another playlist, or a file that no longer fits what was kept: the stream starts
+        // over in the same file, so that no stale part is left behind.
+        file.emplace(item_.saveto, item_.filenamet);
+        file->restart();
+    } else {
+        file.emplace(item_.saveto);
+        DownloadEvent named;
+        named.filenamet = file->name();
+        post(std::move(named));
+    }
+    return HlsHeld{plan.digest, 0, 0};
+}
+
+void TDownloadThread::rememberHls(const HlsHeld& held) {
+    if (held == item_.hlsHeld) {
+        return;
+    }
+    DownloadEvent event;
+    event.hlsHeld = held;
+    post(std::move(event));
+}
+
+void TDownloadThread::on_segment_retry(int attempt, const std::string& reason,
+                                       std::chrono::milliseconds pause) {
+    // The row shows "Retrying" until the next percentage, which must then be shown again
+    // even when it did not change.
+    progress_.show(kRetryingText);
+    // The reason may quote a server.
+    on_retry(attempt, ShowableText(reason), pause);
 }
 
 void TDownloadThread::configure(HttpClient& client, std::stop_token stop) {
@@ -377,19 +432,24 @@ void TDownloadThread::on_work(std::int64_t received) {
     post(std::move(event));
 }
 
-void TDownloadThread::on_segment(std::int64_t bytes, int segmentsDone, int segmentsTotal) {
-    received_ = bytes;
+void TDownloadThread::on_segment(const HlsHeld& written, int segmentsDone, int segmentsTotal) {
+    received_ = written.bytes;
     if (observer_) {
-        observer_(bytes, -1, false);
+        observer_(written.bytes, -1, false);
     }
-    DownloadProgress::Texts texts = progress_.segment(bytes, segmentsDone, segmentsTotal);
-    if (texts.empty()) {
+    DownloadProgress::Texts texts = progress_.segment(written.bytes, segmentsDone, segmentsTotal);
+    DownloadEvent event;
+    // What the file holds travels with the texts: the entry always knows the whole pieces
+    // that a stop or a crash would leave.
+    if (written != item_.hlsHeld) {
+        event.hlsHeld = written;
+    }
+    if (texts.empty() && !event.hlsHeld) {
         return;
     }
     if (texts.progressText) {
         shownPercent_ = *texts.progressText;
     }
-    DownloadEvent event;
     event.progressText = std::move(texts.progressText);
     event.sizeText = std::move(texts.sizeText);
     post(std::move(event));

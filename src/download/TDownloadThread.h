@@ -6,6 +6,7 @@
 #include "download/PartialFile.h"
 #include "download/RetryPolicy.h"
 #include "download/TempFile.h"
+#include "download/hls/HlsDownloader.h"
 #include "intake/TItem.h"
 #include "net/HttpClient.h"
 #include "net/HttpClientSettings.h"
@@ -33,7 +34,9 @@ namespace vidmora {
 // A direct stream survives broken connections: a failed attempt is made again after a pause
 // and continues the bytes already held ("Retrying" in the row, the reason as its error), and
 // a stopped or failed run keeps its temporary file and what the server said about it, so
-// that the next run continues it.
+// that the next run continues it. A playlist stream does the same segment by segment: a
+// failed segment is fetched again after the same pauses, and the next run continues after
+// the whole segments kept, as long as the playlist is the same.
 //
 // Outcomes: done (status 4, "100%"); stopped (status 1, the last percentage stays);
 // failed (status 1, "Failed" and the reason in `error`), so that a failed transfer never
@@ -81,14 +84,20 @@ public:
 private:
     void on_work(std::int64_t received);
 
-    void on_segment(std::int64_t bytes, int segmentsDone, int segmentsTotal);
+    void on_segment(const HlsHeld& written, int segmentsDone, int segmentsTotal);
 
-    // Creates the temporary file and lets `fetch` fill it; a failure removes it.
-    void receive(std::stop_token stop, const std::function<void(std::FILE*)>& fetch);
+    // Fetches a playlist stream: continues the whole pieces kept by an earlier run of the same
+    // playlist, or starts it over in the temporary file. A stop or a failure keeps the whole
+    // pieces written, for the next run to continue.
+    void receivePlaylist(std::stop_token stop);
+    // The temporary file for the playlist `plan`, holding the `kept` pieces (cut back to
+    // them), or emptied when they are of another playlist; returns what it holds.
+    HlsHeld openPlaylistFile(std::optional<TempFile>& file, const HlsStreamPlan& plan);
+    void rememberHls(const HlsHeld& held);
+    void on_segment_retry(int attempt, const std::string& reason, std::chrono::milliseconds pause);
     // Fetches a direct stream into the kept part, or into a new temporary file; a failure
     // keeps what arrived.
     void receiveStream(std::stop_token stop, std::optional<PartialFile> kept);
-    void fetchPlaylist(std::FILE* file, std::stop_token stop);
     void on_stream_begin(const PartialFile& partial);
     // Continues `kept` over one connection. Returns nothing once the file is whole, or the
     // part held when the stream proved slow and the rest should go over several connections

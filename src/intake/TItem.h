@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/ByteRange.h"
+#include "intake/HlsHeld.h"
 
 #include <array>
 #include <cstdint>
@@ -85,6 +86,9 @@ struct TItem {
     // byte ranges of the file still missing, in order; every other byte below partialTotal
     // is in place. Empty: the file holds its bytes from the start up to its size.
     std::vector<ByteRange> partialMissing;
+    // When `filenamet` holds part of an HLS stream: the whole pieces in it and the digest of
+    // the playlist they came from, so that a later run continues after them.
+    HlsHeld hlsHeld;
     // The message of the last failure of this entry, empty when none; shown as the
     // row's tool tip and in the Info window.
     std::string error;

@@ -290,6 +290,31 @@ TEST_F(VidmoraGetTest, AFailedDownloadExitsNonZeroWithItsReason) {
     EXPECT_EQ(get.out(), "");
 }
 
+// HLS segments go through the same retries as a direct stream: a segment that fails twice is
+// fetched again and the stream ends whole; byte ranges answered with other bytes are never
+// written, and the run gives up with the reason after its attempts.
+TEST_F(VidmoraGetTest, HlsSegmentsAreRetriedAndWrongRangesRefused) {
+    {
+        GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--first-retry-pause-ms",
+                                     "20", site->pageUrl("hls-flaky")});
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_NE(get.err().find("Attempt 2 failed: segment 1"), std::string::npos) << get.err();
+        const fs::path file = saveTo / "Second Try.ts";
+        EXPECT_EQ(LastLine(get.out()), file.string());
+        EXPECT_EQ(test::ProbeMedia(file).formatName, "mpegts");
+    }
+    {
+        GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--first-retry-pause-ms",
+                                     "20", site->pageUrl("hls-wrong-range")});
+        EXPECT_EQ(get.wait(), 1);
+        EXPECT_NE(get.err().find("Attempt 4 failed"), std::string::npos) << get.err();
+        EXPECT_NE(get.err().find("holds other bytes (gave up after 5 attempts)"), std::string::npos)
+            << get.err();
+        EXPECT_EQ(get.out(), "");
+        EXPECT_FALSE(fs::exists(saveTo / "Crooked Ranges.ts"));
+    }
+}
+
 // A server that stops sending ends the download with a failure once the stall limit has
 // passed, not with a progress bar that stands still for ever.
 TEST_F(VidmoraGetTest, AStallEndsWithTheTimeout) {

@@ -38,6 +38,7 @@ enum class HlsKind {
     TsAbsolute,     // MPEG-TS segments, absolute URIs
     Fmp4,           // fMP4 segments with EXT-X-MAP
     ByteRange,      // one file, EXT-X-BYTERANGE with and without offset (served with 206)
+    WrongRange,     // as ByteRange, but the ranges are answered wrongly (HlsRangeFault)
     AesExplicitIv,  // AES-128 segments, EXT-X-KEY with IV=
     AesSequenceIv,  // AES-128 segments, IV from the media sequence (starts at 7), absolute key URI
     Live,           // no EXT-X-ENDLIST

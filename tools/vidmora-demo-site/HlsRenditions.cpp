@@ -54,6 +54,7 @@ HlsRenditions::HlsRenditions(const MediaLibrary& media) : media_(media) {
         all += segment.data;
     }
     files_[HlsKind::ByteRange]["all.ts"] = all;
+    files_[HlsKind::WrongRange]["all.ts"] = all;
     const std::string key(aesKey.begin(), aesKey.end());
     const auto& ts = media.tsSegments();
     for (size_t i = 0; i < ts.size(); ++i) {
@@ -85,7 +86,8 @@ std::string HlsRenditions::masterPlaylist(const std::string& quality) {
 }
 
 std::string HlsRenditions::mediaPlaylist(HlsKind kind, const std::string& folderUrl,
-                                         const std::string& run) const {
+                                         const std::string& run,
+                                         const HlsPlaylistFaults& faults) const {
     if (kind == HlsKind::MasterAsMedia) {
         return masterPlaylist("inner");
     }
@@ -96,7 +98,8 @@ std::string HlsRenditions::mediaPlaylist(HlsKind kind, const std::string& folder
     for (const auto& segment : segments) {
         longest = std::max(longest, segment.seconds);
     }
-    int version = kind == HlsKind::Fmp4 ? 7 : kind == HlsKind::ByteRange ? 4 : 3;
+    const bool byteRange = kind == HlsKind::ByteRange || kind == HlsKind::WrongRange;
+    int version = kind == HlsKind::Fmp4 ? 7 : byteRange ? 4 : 3;
     std::string text =
         "#EXTM3U\n#EXT-X-VERSION:" + std::to_string(version) +
         "\n#EXT-X-TARGETDURATION:" + std::to_string(static_cast<int>(std::ceil(longest))) + "\n";
@@ -114,7 +117,7 @@ std::string HlsRenditions::mediaPlaylist(HlsKind kind, const std::string& folder
     if (kind == HlsKind::AesSequenceIv) {
         text += "#EXT-X-KEY:METHOD=AES-128,URI=\"" + folderUrl + "key.bin\"\n";
     }
-    text += segmentLines(kind, folderUrl, run);
+    text += segmentLines(kind, folderUrl, run, faults);
     if (kind != HlsKind::Live) {
         text += "#EXT-X-ENDLIST\n";
     }
@@ -122,7 +125,8 @@ std::string HlsRenditions::mediaPlaylist(HlsKind kind, const std::string& folder
 }
 
 std::string HlsRenditions::segmentLines(HlsKind kind, const std::string& folderUrl,
-                                        const std::string& run) const {
+                                        const std::string& run,
+                                        const HlsPlaylistFaults& faults) const {
     const auto& segments = kind == HlsKind::Long   ? media_.longSegments()
                            : kind == HlsKind::Fmp4 ? media_.fmp4Segments()
                                                    : media_.tsSegments();
@@ -131,24 +135,30 @@ std::string HlsRenditions::segmentLines(HlsKind kind, const std::string& folderU
     for (size_t i = 0; i < segments.size(); ++i) {
         const auto& segment = segments[i];
         text += extinf(segment.seconds);
-        if (kind == HlsKind::ByteRange) {
+        std::string query;
+        if (kind == HlsKind::WrongRange) {
+            query += "answer=" + (faults.answer.empty() ? "other-bytes" : faults.answer) + "&";
+        }
+        if (static_cast<int>(i) == faults.failSegment && faults.failTimes > 0) {
+            query += "fail=" + std::to_string(faults.failTimes) + "&";
+        }
+        if (!query.empty() || kind == HlsKind::FlakySegment) {
+            query = "?" + query + "run=" + run;
+        }
+        if (kind == HlsKind::ByteRange || kind == HlsKind::WrongRange) {
             // Even positions name their offset, odd ones continue after the previous range.
             text += "#EXT-X-BYTERANGE:" + std::to_string(segment.data.size());
             if (i % 2 == 0) {
                 text += "@" + std::to_string(offset);
             }
-            text += "\nall.ts\n";
+            text += "\nall.ts" + query + "\n";
             offset += segment.data.size();
             continue;
         }
         if (kind == HlsKind::TsAbsolute) {
             text += folderUrl;
         }
-        text += segment.name;
-        if (kind == HlsKind::FlakySegment && !run.empty()) {
-            text += "?run=" + run;
-        }
-        text += "\n";
+        text += segment.name + query + "\n";
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "HlsPlaylistFaults.h"
 #include "MediaLibrary.h"
 
 #include <map>
@@ -20,9 +21,9 @@ public:
     static std::string masterPlaylist(const std::string& quality);
     // The variant (media) playlist. `folderUrl` is the absolute address of the playlist's
     // folder, ending in "/"; `run` is appended to the segment URIs of kinds whose failures
-    // are counted per download run.
-    std::string mediaPlaylist(HlsKind kind, const std::string& folderUrl,
-                              const std::string& run) const;
+    // are counted per download run, and of segments that `faults` concern.
+    std::string mediaPlaylist(HlsKind kind, const std::string& folderUrl, const std::string& run,
+                              const HlsPlaylistFaults& faults = {}) const;
     // A file of the rendition, or nullptr.
     const std::string* file(HlsKind kind, const std::string& name) const;
 
@@ -31,8 +32,8 @@ public:
     static const int firstAesSequence = 7; // media sequence of AesSequenceIv
 
 private:
-    std::string segmentLines(HlsKind kind, const std::string& folderUrl,
-                             const std::string& run) const;
+    std::string segmentLines(HlsKind kind, const std::string& folderUrl, const std::string& run,
+                             const HlsPlaylistFaults& faults) const;
 
     const MediaLibrary& media_;
     std::map<HlsKind, std::map<std::string, std::string>> files_;

@@ -1,6 +1,7 @@
 #include "SiteRoutes.h"
 
 #include "FaultyFile.h"
+#include "HlsRangeFault.h"
 #include "PageWriter.h"
 #include "StreamResponder.h"
 
@@ -106,6 +107,9 @@ void SiteRoutes::install(httplib::Server& server) {
     server.Get(R"(/fault/([^/]+))", [this](const auto& request, auto& response) {
         answerFaultyFile(request.matches[1], request, response, state_);
     });
+    server.Get(R"(/hls-log/([^/]+))", [this](const auto& request, auto& response) {
+        response.set_content(state_.hlsRequests.report(request.matches[1]), "text/plain");
+    });
     server.Get(R"(/fault-ledger/([^/]+))", [this](const auto& request, auto& response) {
         response.set_content(state_.faultLedger.report(request.matches[1]), "text/plain");
     });
@@ -181,12 +185,33 @@ void SiteRoutes::hlsFile(const httplib::Request& request, httplib::Response& res
     }
     if (name.starts_with("media-") && name.ends_with(".m3u8")) {
         const std::string run = std::to_string(++state_.playlistFetches);
-        response.set_content(state_.hls.mediaPlaylist(video->hls, folderUrl, run), playlistType);
+        HlsPlaylistFaults faults;
+        faults.answer = request.get_param_value("answer");
+        if (request.has_param("fail-segment")) {
+            faults.failSegment = std::atoi(request.get_param_value("fail-segment").c_str());
+            faults.failTimes = std::atoi(request.get_param_value("fail-times").c_str());
+        }
+        response.set_content(state_.hls.mediaPlaylist(video->hls, folderUrl, run, faults),
+                             playlistType);
         return;
     }
     const std::string* data = state_.hls.file(video->hls, name);
     if (!data) {
         notFound(response);
+        return;
+    }
+    const std::string range = request.get_header_value("Range");
+    state_.hlsRequests.add(video->key, name + " " + (range.empty() ? "-" : range));
+    const std::string run = video->key + "/" + request.get_param_value("run") + "/" + name;
+    if (request.has_param("fail") &&
+        state_.hits.hit(run) < std::atoi(request.get_param_value("fail").c_str())) {
+        response.status = 500;
+        response.set_content("segment failed on purpose\n", "text/plain");
+        return;
+    }
+    if (video->hls == HlsKind::WrongRange) {
+        AnswerHlsRange(*data, HlsRangeFaultNamed(request.get_param_value("answer")),
+                       state_.hits.hit(run + "/" + range) == 0, request, response);
         return;
     }
     const std::string segment = "seg-";

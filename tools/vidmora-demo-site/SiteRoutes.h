@@ -16,6 +16,7 @@ namespace vidmora::demosite {
 //   /hls/KEY/master-QUALITY.m3u8             master playlist (Referer needed; below 720
 //                                            also the cookie)
 //   /hls/KEY/media-*.m3u8                    variant playlist; /hls/KEY/FILE its files
+//   /hls-log/KEY                             the requests made for the files of KEY's rendition
 //   /big.bin?bytes=N                         pattern stream of N bytes (default --big-bytes)
 class SiteRoutes {
 public:

@@ -5,6 +5,7 @@
 #include "HlsRenditions.h"
 #include "MediaLibrary.h"
 #include "PatternStream.h"
+#include "RequestLog.h"
 #include "SessionStore.h"
 #include "SiteOptions.h"
 
@@ -21,6 +22,7 @@ struct SiteState {
     PatternStream pattern{};
     HitCounter hits{};
     FaultLedger faultLedger{};
+    RequestLog hlsRequests{}; // by video key: "FILE RANGE" for each file of its rendition
     std::atomic<unsigned long long> playlistFetches{0};
     std::atomic<bool> stopping{false}; // ends stalls when the site shuts down
 };

@@ -1,14 +1,16 @@
 #include "download/hls/HlsDownloader.h"
 
-#include "download/hls/HlsDownloadPlan.h"
 #include "download/hls/HlsError.h"
 #include "download/hls/HlsLimits.h"
 #include "download/hls/HlsOrderedFetch.h"
+#include "download/hls/HlsPlanDigest.h"
+#include "download/hls/HlsResourceSizes.h"
 #include "download/hls/HlsSegmentFetcher.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <span>
+#include <system_error>
 
 namespace vidmora {
 namespace {
@@ -24,7 +26,8 @@ HlsPlaylist FetchPlaylist(HlsSegmentFetcher& fetcher, const std::string& url) {
 // once.
 HlsPlaylist FetchMediaPlaylist(const std::string& url, const HttpClientSettings& client,
                                const HlsOptions& options) {
-    HlsSegmentFetcher fetcher(client, options.stop);
+    HlsResourceSizes sizes;
+    HlsSegmentFetcher fetcher(client, options.stop, options.retry, options.retrying, sizes);
     HlsPlaylist playlist = FetchPlaylist(fetcher, url);
     if (!playlist.isMaster) {
         return playlist;
@@ -42,38 +45,62 @@ HlsPlaylist FetchMediaPlaylist(const std::string& url, const HttpClientSettings&
 }
 
 void Write(std::FILE* out, const std::string& data) {
-    if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
-        throw HlsError(std::string("cannot write the stream: ") + std::strerror(errno));
+    if (std::fwrite(data.data(), 1, data.size(), out) != data.size() || std::fflush(out) != 0) {
+        throw std::system_error(std::error_code(errno, std::generic_category()),
+                                "Cannot write the stream");
     }
+}
+
+int SegmentsIn(std::vector<HlsPiece>::const_iterator begin,
+               std::vector<HlsPiece>::const_iterator end) {
+    return static_cast<int>(
+        std::count_if(begin, end, [](const auto& p) { return !p.initSection; }));
 }
 
 } // namespace
 
-void DownloadHlsStream(const std::string& mediaPlaylistUrl, std::FILE* out,
-                       const HttpClientSettings& client, const HlsOptions& options,
-                       const HlsProgress& progress) {
+HlsStreamPlan PlanHlsStream(const std::string& mediaPlaylistUrl, const HttpClientSettings& client,
+                            const HlsOptions& options) {
+    HlsStreamPlan plan;
+    plan.pieces = PlanHlsPieces(FetchMediaPlaylist(mediaPlaylistUrl, client, options));
+    plan.digest = HlsPlanDigest(plan.pieces);
+    return plan;
+}
+
+void WriteHlsStream(const HlsStreamPlan& plan, const HlsHeld& held, std::FILE* out,
+                    const HttpClientSettings& client, const HlsOptions& options,
+                    const HlsProgress& progress) {
     if (out == nullptr) {
         throw HlsError("no file to write the stream into");
     }
-    const std::vector<HlsPiece> pieces =
-        PlanHlsPieces(FetchMediaPlaylist(mediaPlaylistUrl, client, options));
-    const int segmentsTotal = static_cast<int>(
-        std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return !p.initSection; }));
-    std::int64_t bytesWritten = 0;
-    int segmentsDone = 0;
-    FetchHlsPiecesInOrder(pieces, client, options, [&](std::size_t index, const std::string& data) {
+    const std::size_t first =
+        std::min(static_cast<std::size_t>(std::max(held.pieces, 0)), plan.pieces.size());
+    const auto begin = plan.pieces.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::span<const HlsPiece> rest(begin, plan.pieces.end());
+    const int segmentsTotal = SegmentsIn(plan.pieces.begin(), plan.pieces.end());
+    int segmentsDone = SegmentsIn(plan.pieces.begin(), begin);
+    HlsHeld written{plan.digest, static_cast<std::int32_t>(first), first > 0 ? held.bytes : 0};
+    if (first > 0 && progress) {
+        progress(written, segmentsDone, segmentsTotal);
+    }
+    FetchHlsPiecesInOrder(rest, client, options, [&](std::size_t index, const std::string& data) {
         Write(out, data);
-        bytesWritten += static_cast<std::int64_t>(data.size());
-        if (!pieces[index].initSection) {
+        written.bytes += static_cast<std::int64_t>(data.size());
+        ++written.pieces;
+        if (!rest[index].initSection) {
             ++segmentsDone;
         }
         if (progress) {
-            progress(bytesWritten, segmentsDone, segmentsTotal);
+            progress(written, segmentsDone, segmentsTotal);
         }
     });
-    if (std::fflush(out) != 0) {
-        throw HlsError(std::string("cannot write the stream: ") + std::strerror(errno));
-    }
+}
+
+void DownloadHlsStream(const std::string& mediaPlaylistUrl, std::FILE* out,
+                       const HttpClientSettings& client, const HlsOptions& options,
+                       const HlsProgress& progress) {
+    WriteHlsStream(PlanHlsStream(mediaPlaylistUrl, client, options), {}, out, client, options,
+                   progress);
 }
 
 } // namespace vidmora

@@ -1,10 +1,12 @@
 #include "download/hls/HlsOrderedFetch.h"
 
 #include "download/hls/HlsKeyCache.h"
+#include "download/hls/HlsResourceSizes.h"
 #include "download/hls/HlsSegmentFetcher.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -14,9 +16,10 @@ namespace {
 
 class OrderedFetch {
 public:
-    OrderedFetch(const std::vector<HlsPiece>& pieces, const HttpClientSettings& client,
+    OrderedFetch(std::span<const HlsPiece> pieces, const HttpClientSettings& client,
                  const HlsOptions& options)
-        : pieces_(pieces), client_(client), threads_(std::clamp(options.concurrency, 1, 16)),
+        : pieces_(pieces), client_(client), options_(options),
+          threads_(std::clamp(options.concurrency, 1, 16)),
           window_(static_cast<std::size_t>(threads_) * 2),
           forwardStop_(options.stop, [this] { stop_.request_stop(); }) {}
 
@@ -38,15 +41,35 @@ public:
     }
 
 private:
-    // Waits for the piece `index`, hands it over and lets the workers move on.
+    struct Retry {
+        int attempt = 0;
+        std::string reason;
+        std::chrono::milliseconds pause{0};
+    };
+
+    // Waits for the piece `index`, hands it over and lets the workers move on. The retries
+    // told meanwhile are passed on here, on the caller's thread.
     std::string next(std::size_t index) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, stop_.get_token(), [&] { return ready_.contains(index) || failure_; });
-        if (failure_) {
-            std::rethrow_exception(failure_);
-        }
-        if (!ready_.contains(index)) {
-            throw HttpError("the transfer was stopped", true);
+        for (;;) {
+            changed_.wait(lock, stop_.get_token(),
+                          [&] { return ready_.contains(index) || failure_ || !retries_.empty(); });
+            while (!retries_.empty()) {
+                const Retry retry = std::move(retries_.front());
+                retries_.pop_front();
+                lock.unlock();
+                options_.retrying(retry.attempt, retry.reason, retry.pause);
+                lock.lock();
+            }
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            if (ready_.contains(index)) {
+                break;
+            }
+            if (stop_.stop_requested()) {
+                throw HttpError("the transfer was stopped", true);
+            }
         }
         std::string data = std::move(ready_[index]);
         ready_.erase(index);
@@ -56,7 +79,16 @@ private:
     }
 
     void work() {
-        HlsSegmentFetcher fetcher(client_, stop_.get_token());
+        HlsRetrying retrying;
+        if (options_.retrying) {
+            retrying = [this](int attempt, const std::string& reason,
+                              std::chrono::milliseconds pause) {
+                std::lock_guard lock(mutex_);
+                retries_.push_back({attempt, reason, pause});
+                changed_.notify_all();
+            };
+        }
+        HlsSegmentFetcher fetcher(client_, stop_.get_token(), options_.retry, retrying, sizes_);
         for (;;) {
             std::size_t index = 0;
             {
@@ -94,27 +126,29 @@ private:
         changed_.notify_all();
     }
 
-    const std::vector<HlsPiece>& pieces_;
+    const std::span<const HlsPiece> pieces_;
     const HttpClientSettings& client_;
+    const HlsOptions& options_;
     const int threads_;
     const std::size_t window_;
     std::stop_source stop_;
     std::stop_callback<std::function<void()>> forwardStop_;
     HlsKeyCache keys_;
+    HlsResourceSizes sizes_;
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
     std::size_t nextJob_ = 0;
     std::size_t written_ = 0;
     std::map<std::size_t, std::string> ready_;
+    std::deque<Retry> retries_; // told by the workers, not yet passed on
     std::exception_ptr failure_;
 };
 
 } // namespace
 
 void FetchHlsPiecesInOrder(
-    const std::vector<HlsPiece>& pieces, const HttpClientSettings& client,
-    const HlsOptions& options,
+    std::span<const HlsPiece> pieces, const HttpClientSettings& client, const HlsOptions& options,
     const std::function<void(std::size_t index, const std::string& data)>& write) {
     OrderedFetch(pieces, client, options).run(write);
 }

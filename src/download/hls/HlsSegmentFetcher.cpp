@@ -6,23 +6,17 @@
 #include "download/hls/HlsError.h"
 #include "download/hls/HlsKeyCache.h"
 #include "download/hls/HlsLimits.h"
+#include "download/hls/HlsRangeAnswer.h"
+#include "download/hls/HlsRangeRefused.h"
+#include "download/hls/HlsResourceSizes.h"
 #include "net/ConfigureHttpClient.h"
 
-#include <chrono>
-
 namespace vidmora {
-namespace {
 
-// 0 stands for a failure before any status arrived (refused connection, reset, time-out),
-// or for a body cut short after a good status.
-bool IsTransient(long status) {
-    return status < 400 || status == 408 || status == 429 || status >= 500;
-}
-
-} // namespace
-
-HlsSegmentFetcher::HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop)
-    : stop_(stop) {
+HlsSegmentFetcher::HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop,
+                                     const RetryPolicy& policy, HlsRetrying retrying,
+                                     HlsResourceSizes& sizes)
+    : stop_(stop), policy_(policy), retrying_(std::move(retrying)), sizes_(sizes) {
     ConfigureHttpClient(client_, client);
     client_.setStopToken(stop);
 }
@@ -31,51 +25,66 @@ std::string HlsSegmentFetcher::fetch(const std::string& uri,
                                      const std::optional<HlsByteRange>& range,
                                      const std::string& what, std::size_t maxBytes) {
     const HttpClient::BodyCap cap{maxBytes, what};
-    for (int attempt = 0;; ++attempt) {
+    if (range && static_cast<std::uint64_t>(range->length) > maxBytes) {
+        throw HlsError(what + " is larger than the " + std::to_string(maxBytes >> 20) +
+                       " MiB a piece of a stream may have");
+    }
+    // Each attempt fetches the whole piece, so every failed one is fruitless.
+    for (int attempts = 1;; ++attempts) {
+        std::string reason;
+        int retryAfter = -1;
         try {
-            return fetchOnce(uri, range, cap);
+            return range ? fetchRange(uri, *range, cap) : client_.get(uri, cap);
         } catch (const HttpBodyTooLarge& error) {
             throw HlsError(error.what());
+        } catch (const HlsRangeRefused& error) {
+            reason = error.what();
         } catch (const HttpError& error) {
-            if (error.aborted()) {
-                throw;
+            if (error.aborted() || stop_.stop_requested()) {
+                throw HttpError("the transfer was stopped", true);
             }
-            if (attempt == kRetries || !IsTransient(client_.lastStatus())) {
-                throw HlsError(
-                    "cannot fetch " + what + ": " + error.what() +
-                    (attempt > 0 ? " (after " + std::to_string(attempt + 1) + " attempts)" : ""));
+            if (!IsRetryable(error)) {
+                throw HlsError("cannot fetch " + what + ": " + error.what());
+            }
+            reason = error.what();
+            if (error.status() == 429 || error.status() == 503) {
+                retryAfter = RetryAfterSeconds(client_.responseHeader("Retry-After"));
             }
         }
-        pauseBeforeRetry(attempt);
+        if (attempts >= policy_.fruitlessAttempts) {
+            throw HlsError("cannot fetch " + what + ": " + reason + " (gave up after " +
+                           std::to_string(attempts) + " attempts)");
+        }
+        const auto pause = policy_.pause(attempts, retryAfter);
+        if (retrying_) {
+            retrying_(attempts, what + ": " + reason, pause);
+        }
+        if (SleepUnlessStopped(pause, stop_)) {
+            throw HttpError("the transfer was stopped", true);
+        }
     }
 }
 
-std::string HlsSegmentFetcher::fetchOnce(const std::string& uri,
-                                         const std::optional<HlsByteRange>& range,
-                                         const HttpClient::BodyCap& cap) {
-    if (!range) {
-        return client_.get(uri, cap);
+std::string HlsSegmentFetcher::fetchRange(const std::string& uri, const HlsByteRange& range,
+                                          const HttpClient::BodyCap& cap) {
+    std::string data;
+    HlsByteRange asked = range;
+    for (int answers = 0; asked.length > 0; ++answers) {
+        if (answers == kRangeAnswers) {
+            throw HlsRangeRefused("the server sent " + cap.what + " in more than " +
+                                  std::to_string(kRangeAnswers) + " pieces");
+        }
+        // A server that ignores the range sends the whole resource, which must fit the cap.
+        const std::string body = client_.getRange(uri, asked.offset, asked.length, cap);
+        const HlsRangePart part =
+            JudgeHlsRangeAnswer(asked, sizes_.known(uri), client_.lastStatus(),
+                                client_.responseHeader("Content-Range"), body.size());
+        sizes_.learn(uri, part.total);
+        data.append(body, part.from, part.length);
+        asked.offset += static_cast<std::int64_t>(part.length);
+        asked.length -= static_cast<std::int64_t>(part.length);
     }
-    // A server that ignores the range sends the whole resource, which must fit the cap too.
-    std::string body = client_.getRange(uri, range->offset, range->length, cap);
-    const auto end = static_cast<std::size_t>(range->offset + range->length);
-    if (client_.lastStatus() == 200 && body.size() >= end) {
-        // The server ignored the range and sent the whole resource.
-        body = body.substr(static_cast<std::size_t>(range->offset),
-                           static_cast<std::size_t>(range->length));
-    }
-    if (body.size() != static_cast<std::size_t>(range->length)) {
-        throw HlsError("cannot fetch " + cap.what + ": the server sent " +
-                       std::to_string(body.size()) + " bytes of the " +
-                       std::to_string(range->length) + " asked for");
-    }
-    return body;
-}
-
-void HlsSegmentFetcher::pauseBeforeRetry(int attempt) {
-    if (SleepUnlessStopped(std::chrono::milliseconds(150 << attempt), stop_)) {
-        throw HttpError("the transfer was stopped", true);
-    }
+    return data;
 }
 
 std::string HlsSegmentFetcher::fetchPiece(const HlsPiece& piece, HlsKeyCache& keys) {

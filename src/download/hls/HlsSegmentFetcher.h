@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download/RetryPolicy.h"
+#include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsPlaylist.h"
 #include "net/HttpClient.h"
 #include "net/HttpClientSettings.h"
@@ -11,18 +13,26 @@
 namespace vidmora {
 
 class HlsKeyCache;
+class HlsResourceSizes;
 struct HlsPiece;
 
 // Fetches the resources of one HLS stream over its own HTTP client, so one belongs to
-// each thread of a download. Transient failures (no answer, a broken transfer, 408, 429
-// and 5xx statuses) are retried up to kRetries times after a short pause; other statuses
-// (404, 403, ...) say the resource is not there and fail at once. A stop aborts the
-// transfer in flight and any pause.
+// each thread of a download. Failures that may pass (no answer, a broken transfer, 408, 429
+// and 5xx statuses, a byte range answered with other bytes) are tried again after the
+// pauses of the retry policy, each told to `retrying` on the fetcher's thread; the fetch
+// gives up after the policy's fruitless attempts in a row. Other statuses (404, 403, ...)
+// say the resource is not there and fail at once. A stop aborts the transfer in flight and
+// any pause.
 class HlsSegmentFetcher {
 public:
-    static constexpr int kRetries = 3;
+    // Byte-range answers that each bring only part of a range (honestly) may take this
+    // many requests for one range; more fail the attempt.
+    static constexpr int kRangeAnswers = 64;
 
-    HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop);
+    // `sizes` are the full sizes that the download's byte-range answers gave, shared by its
+    // fetchers.
+    HlsSegmentFetcher(const HttpClientSettings& client, std::stop_token stop,
+                      const RetryPolicy& policy, HlsRetrying retrying, HlsResourceSizes& sizes);
 
     // The body of `uri`, or just `range` of it, of at most `maxBytes` (reading stops past
     // them). `what` names it in error messages. Throws HttpError (aborted) on a stop,
@@ -35,12 +45,14 @@ public:
     std::string effectiveUrl() const { return client_.effectiveUrl(); }
 
 private:
-    std::string fetchOnce(const std::string& uri, const std::optional<HlsByteRange>& range,
-                          const HttpClient::BodyCap& cap);
-    void pauseBeforeRetry(int attempt);
+    std::string fetchRange(const std::string& uri, const HlsByteRange& range,
+                           const HttpClient::BodyCap& cap);
 
     HttpClient client_;
     std::stop_token stop_;
+    RetryPolicy policy_;
+    HlsRetrying retrying_;
+    HlsResourceSizes& sizes_;
 };
 
 } // namespace vidmora

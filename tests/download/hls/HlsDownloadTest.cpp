@@ -5,6 +5,7 @@
 #include "support/DemoSiteSuite.h"
 #include "support/ExpectThrow.h"
 #include "support/Files.h"
+#include "support/QuickRetries.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,13 @@ struct ProgressSeen {
     bool ordered = true;
 };
 
+// Fetched as by default, with pauses of milliseconds before a request is made again.
+HlsOptions QuickOptions() {
+    HlsOptions options;
+    options.retry = test::QuickRetries();
+    return options;
+}
+
 class HlsDownloadTest : public test::DemoSiteSuite<HlsDownloadTest> {
 protected:
     static std::string folder(const std::string& key) {
@@ -82,12 +90,13 @@ protected:
         return stream;
     }
 
-    ProgressSeen download(const std::string& url, HlsOptions options = {}) {
+    ProgressSeen download(const std::string& url, HlsOptions options = QuickOptions()) {
         ProgressSeen run;
         std::FILE* out = std::fopen(output_.string().c_str(), "wb");
         EXPECT_NE(out, nullptr);
         try {
-            DownloadHlsStream(url, out, {}, options, [&](std::int64_t bytes, int done, int total) {
+            DownloadHlsStream(url, out, {}, options, [&](const HlsHeld& held, int done, int total) {
+                const std::int64_t bytes = held.bytes;
                 run.ordered = run.ordered && bytes >= run.lastBytes && done >= run.lastDone;
                 run.lastBytes = bytes;
                 run.lastDone = done;
@@ -142,7 +151,7 @@ TEST_F(HlsDownloadTest, WritesEveryKindOfStreamWholeAndInOrder) {
 }
 
 TEST_F(HlsDownloadTest, OneSegmentAtATimeGivesTheSameStream) {
-    HlsOptions options;
+    HlsOptions options = QuickOptions();
     options.concurrency = 1;
     download(mediaUrl("hls-aes-seq"), options);
     EXPECT_TRUE(ReadFile(output_) == expectedStream(false));
@@ -161,7 +170,7 @@ TEST_F(HlsDownloadTest, RefusesWhatItCannotDownloadWhole) {
 TEST_F(HlsDownloadTest, ASegmentThatKeepsFailingFailsTheDownload) {
     const std::string message = expectFailure(mediaUrl("hls-broken"), "segment 2");
     EXPECT_NE(message.find("500"), std::string::npos) << message;
-    EXPECT_NE(message.find("4 attempts"), std::string::npos) << message;
+    EXPECT_NE(message.find("(gave up after 5 attempts)"), std::string::npos) << message;
 }
 
 TEST(HlsDownloadStop, AStopEndsTheDownloadWithinASecondOrTwo) {
@@ -178,7 +187,7 @@ TEST(HlsDownloadStop, AStopEndsTheDownloadWithinASecondOrTwo) {
     std::jthread runner([&] {
         try {
             DownloadHlsStream(slow.httpBase() + "/hls/hls-long/media-480.m3u8", out, {}, options,
-                              [&](std::int64_t, int done, int) { segments = done; });
+                              [&](const HlsHeld&, int done, int) { segments = done; });
         } catch (const HttpError& error) {
             aborted = error.aborted();
         }
