@@ -17,6 +17,7 @@ namespace vidmora::demosite {
 //                                            also the cookie)
 //   /hls/KEY/media-*.m3u8                    variant playlist; /hls/KEY/FILE its files
 //   /big.bin?bytes=N                         pattern stream of N bytes (default --big-bytes)
+//   /other/...                               an ordinary web site (OtherPages)
 class SiteRoutes {
 public:
     SiteRoutes(SiteState& state, std::string scheme);
