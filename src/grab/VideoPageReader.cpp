@@ -29,6 +29,9 @@ enum Source : std::size_t {
 
 // A page may name any number of candidates; the first few of each kind are plenty.
 constexpr std::size_t kCandidatesPerSource = 32;
+// The longest attribute value that can still decode to an address within the cap, with
+// room for blanks around it and references in it.
+constexpr std::size_t kMaxRawBytes = 8 * kMaxAddressBytes;
 
 bool isVideoType(std::string_view type) {
     const std::string lower = ToLowerAscii(TrimLowCodes(type));
@@ -100,6 +103,10 @@ public:
                 continue;
             }
             for (std::string_view raw : candidates_[source]) {
+                // Decoding never lengthens a value; one far past the cap is never usable.
+                if (raw.size() > kMaxRawBytes) {
+                    continue;
+                }
                 if (auto usable = resolve(base, DecodeCharacterReferences(raw))) {
                     video.address = *usable;
                     break;
@@ -134,7 +141,7 @@ private:
     }
 
     std::string baseAddress(const std::string& pageAddress) const {
-        if (base_) {
+        if (base_ && base_->size() <= kMaxRawBytes) {
             if (auto usable = resolve(pageAddress, DecodeCharacterReferences(*base_))) {
                 return *usable;
             }
