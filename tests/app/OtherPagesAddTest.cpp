@@ -9,11 +9,13 @@
 #include "support/Files.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+#include <string>
 
 using namespace vidmora;
 using vidmora::test::AppHarness;
@@ -69,6 +71,49 @@ private slots:
             clip);
         QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("master.ts"))).size() > 1000);
         QVERIFY(app.presenter.messages.isEmpty());
+    }
+
+    // A direct file stopped part way continues where it stopped, as any entry does.
+    void aStoppedDownloadContinues() {
+        AppHarness app(core_grab_function(), core_download_function());
+        app.main->FormActivate();
+        const QString folder = app.dir.filePath(QStringLiteral("videos"));
+        QVERIFY(QDir().mkpath(folder));
+        app.child<FolderEdit>(QStringLiteral("SaveAdvDirectoryEdit"))->setText(folder);
+        constexpr std::size_t kSize = 1'000'000;
+        add(app, site->httpBase() + "/fault/Resumed.mp4?bytes=1000000&rate=250000");
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        QCOMPARE(app.main->items()[0].title, std::string("Resumed"));
+        QCOMPARE(app.main->items()[0].size, std::int64_t(kSize));
+
+        const auto held = [&] {
+            qint64 bytes = 0;
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+                bytes += file.size();
+            }
+            return bytes;
+        };
+        app.main->select_row(0);
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(held() > 200'000, 20000);
+        app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(app.main->items()[0].status, int(kStatusReady));
+
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->items()[0].status, int(kStatusDone), 30000);
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        std::string expected(kSize, '\0');
+        for (std::size_t i = 0; i < kSize; ++i) {
+            expected[i] = static_cast<char>(i % 251);
+        }
+        const QString file =
+            QDir(folder).filePath(QString::fromStdString(app.main->items()[0].filename));
+        QVERIFY(vidmora::test::ReadFile(file.toStdString()) == expected);
+        HttpClient client;
+        const std::string ledger = client.get(site->httpBase() + "/fault-ledger/Resumed.mp4");
+        const std::size_t sent = std::stoull(ledger.substr(ledger.find("sent ") + 5));
+        QVERIFY2(sent < kSize + kSize / 2, ledger.c_str()); // the second run did not start over
     }
 
     void refusalsSayWhy() {
