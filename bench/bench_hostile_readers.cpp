@@ -9,6 +9,7 @@
 #include "grab/MediaList.h"
 #include "grab/PageReader.h"
 #include "grab/TVidmoraGrabThread.h"
+#include "grab/VideoPageReader.h"
 #include "support/LocalHttpServer.h"
 #include "text/FindText.h"
 
@@ -112,6 +113,20 @@ const std::vector<Reader>& Readers() {
          [](const std::string& s) {
              Refused([&] { ParseHlsPlaylist(s, "https://h/" + Repeat("d/", 3000) + "p.m3u8"); });
          }},
+        {"video page: open tags full of attributes",
+         [](std::size_t n) { return Repeat("<video src=/v.mp4 a=b c ", n); },
+         [](const std::string& s) { ReadVideoPage(s, "https://h/p"); }},
+        {"video page: one huge quoted address",
+         [](std::size_t n) { return "<meta property=og:video content=\"" + Repeat("&#3", n); },
+         [](const std::string& s) { ReadVideoPage(s, "https://h/p"); }},
+        {"video page: script ends almost written",
+         [](std::size_t n) { return "<script>" + Repeat("</scrip", n); },
+         [](const std::string& s) { ReadVideoPage(s, "https://h/p"); }},
+        {"video page: JSON-LD blocks nested deep",
+         [](std::size_t n) {
+             return Repeat("<script type=application/ld+json>" + Repeat("[", 60) + "</script>", n);
+         },
+         [](const std::string& s) { ReadVideoPage(s, "https://h/p"); }},
         {"search: a run of one letter", [](std::size_t n) { return Repeat("a", n); },
          [](const std::string& s) { FindText(s, Repeat("a", s.size() / 2) + "b"); }},
     };

@@ -2,7 +2,7 @@
 
 #include "download/TDownloadThread.h"
 #include "download/TransferSpeedReport.h"
-#include "grab/TVidmoraGrabThread.h"
+#include "grab/GrabThreadFor.h"
 
 namespace vidmora {
 
@@ -26,9 +26,10 @@ GrabFunction core_grab_function() {
     return [](TItem entry, const HttpClientSettings& client, std::stop_token stop,
               const GrabMessage& message) {
         ForwardingReporter reporter(message);
-        TVidmoraGrabThread grab(std::move(entry), client, reporter);
-        grab.Execute(std::move(stop));
-        return grab.Result();
+        // The entry's service code says which reader its page needs.
+        const std::unique_ptr<GrabThread> grab = GrabThreadFor(std::move(entry), client, reporter);
+        grab->Execute(std::move(stop));
+        return grab->Result();
     };
 }
 

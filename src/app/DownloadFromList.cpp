@@ -2,7 +2,10 @@
 
 #include "intake/LinkIntake.h"
 #include "intake/RecognitionTable.h"
+#include "intake/ServiceCode.h"
 #include "intake/SiteTable.h"
+#include "intake/WebAddress.h"
+#include "text/ShowableText.h"
 
 namespace vidmora {
 
@@ -25,6 +28,13 @@ QString service_name(int serviceCode) {
         }
     }
     return QString::number(serviceCode);
+}
+
+QString server_text(int serviceCode, const std::string& link) {
+    if (serviceCode == kOtherPageServiceCode) {
+        return QString::fromStdString(ShowableText(AddressHost(link)));
+    }
+    return service_name(serviceCode);
 }
 
 } // namespace vidmora

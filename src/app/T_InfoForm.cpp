@@ -65,7 +65,7 @@ QLabel* T_InfoForm::addRow(const QString& caption, const QString& valueName, int
 void T_InfoForm::show_item(const TItem& item, const QString& speed) {
     shownKey_ = item.thread_id;
     link_->setText(QString::fromStdString(item.link));
-    server_->setText(service_name(item.server));
+    server_->setText(server_text(item.server, item.link));
     filename_->setText(QString::fromStdString(item.filename));
     folder_->setText(QString::fromStdString(item.saveto));
     const QStringList formats = save_as_formats();

@@ -1,6 +1,5 @@
 #include "grab/TVidmoraGrabThread.h"
 
-#include "grab/GrabDone.h"
 #include "grab/GrabLimits.h"
 #include "grab/HlsVariants.h"
 #include "grab/MediaList.h"
@@ -31,49 +30,10 @@ std::optional<std::string> FirstVariant(const std::string& playlist, const std::
 
 TVidmoraGrabThread::TVidmoraGrabThread(TItem entry, HttpClientSettings client,
                                        GrabReporter& reporter)
-    : entry_(std::move(entry)), client_(std::move(client)), reporter_(reporter) {}
+    : GrabThread(std::move(entry), std::move(client), reporter) {}
 
 TVidmoraGrabThread::~TVidmoraGrabThread() {
-    Abort();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
-
-void TVidmoraGrabThread::Start() {
-    thread_ = std::jthread([this](std::stop_token stop) { Execute(std::move(stop)); });
-}
-
-void TVidmoraGrabThread::Terminate() {
-    terminated_.store(true, std::memory_order_release);
-}
-
-void TVidmoraGrabThread::Abort() {
-    Terminate();
-    stop_.request_stop();
-}
-
-void TVidmoraGrabThread::Execute(std::stop_token stop) {
-    {
-        std::stop_callback giveUp(stop, [this] { Abort(); });
-        run();
-    }
-    finished_.store(true, std::memory_order_release);
-    GrabDone.store(true, std::memory_order_release);
-    if (onFinished) {
-        onFinished();
-    }
-}
-
-void TVidmoraGrabThread::report(const std::string& text) {
-    if (!stop_.stop_requested()) {
-        reporter_.showError("Error", text);
-    }
-}
-
-void TVidmoraGrabThread::newClient(HttpClient& client, const HttpClientSettings& settings) {
-    ConfigureHttpClient(client, settings);
-    client.setStopToken(stop_.get_token());
+    StopAndJoin();
 }
 
 std::string TVidmoraGrabThread::getOrReport(HttpClient& client, const std::string& url,
@@ -102,8 +62,7 @@ void TVidmoraGrabThread::run() {
         entry_.title = ReplaceAll(entry_.title, kTitleSuffix, "", LetterCase::Any);
 
         const std::vector<std::string> qualities = QualityList(page);
-        const std::string mediaAddress =
-            MediaAddress(page, StandardIndex(qualities), stop_.get_token());
+        const std::string mediaAddress = MediaAddress(page, StandardIndex(qualities), stopToken());
 
         // The same client, so that the page's cookies go with the media request.
         ConfigureHttpClient(client1, client_.forRequest(kMediaUserAgent, link_));
@@ -151,7 +110,7 @@ void TVidmoraGrabThread::hlsBranch(const std::string& page,
     if (hqIndex < 0) {
         return;
     }
-    const std::string hqAddress = MediaAddress(page, hqIndex, stop_.get_token());
+    const std::string hqAddress = MediaAddress(page, hqIndex, stopToken());
     HttpClient client2;
     newClient(client2, client_.forRequest(kHqMediaUserAgent, link_));
     const std::string hqResponse = getOrReport(client2, hqAddress, kMediaResponseCap, "Error3");

@@ -16,6 +16,16 @@ std::string ToUpperAscii(std::string_view text) {
     return upper;
 }
 
+std::string ToLowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
 std::size_t FindAnyCase(std::string_view text, std::string_view piece, std::size_t from) {
     if (from > text.size()) {
         return std::string_view::npos;

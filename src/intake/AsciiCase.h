@@ -15,6 +15,7 @@ enum class LetterCase { Exact, Any };
 
 char ToUpperAscii(char c);
 std::string ToUpperAscii(std::string_view text);
+std::string ToLowerAscii(std::string_view text);
 
 // The position of the first occurrence of `piece` in `text` at or after `from`, letters
 // compared without regard to ASCII case; std::string_view::npos when there is none.

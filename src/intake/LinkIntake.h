@@ -21,8 +21,10 @@ std::string InvalidLinkMessage();
 std::string NormaliseLink(std::string_view fieldText);
 
 enum class IntakeRefusal {
-    None,          // accepted: a primary-site video page, not yet in the list
-    NotRecognised, // no recognition test accepted the link
+    None,          // accepted: a primary-site video page or another web address, not yet
+                   // in the list
+    NotRecognised, // no recognition test accepted the link, and it is no web address that
+                   // no service claims
     Duplicate,     // the same link (same letter case) is already in the list
     OtherService,  // recognised, but only the primary site's pages can be grabbed
 };
@@ -33,13 +35,16 @@ struct IntakeDecision {
     std::vector<std::string> messages; // error boxes to show, in order
     int serviceCode = 0;               // of the last test that accepted the link; 0 when none
     IntakeRefusal refusal = IntakeRefusal::NotRecognised;
-    bool accepted = false; // grab it, as one entry with `serviceCode` (the primary site's)
+    bool accepted = false; // grab it, as one entry with `serviceCode` (the primary site's,
+                           // or kOtherPageServiceCode)
 };
 
 // Runs the recognition chain on the normalised field text and checks the result against
 // the links already in the list. Every test whose domain matches but whose further
 // condition fails adds the invalid-link message; a refused link adds the refusal message
 // last. A link that passes several services' tests yields one entry, of the last of them.
+// An http or https address whose domain no test knows is accepted with
+// kOtherPageServiceCode; one that a test claims is judged by that test alone.
 IntakeDecision DecideLink(std::string_view fieldText,
                           const std::vector<std::string>& linksAlreadyInList);
 

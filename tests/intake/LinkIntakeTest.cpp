@@ -184,8 +184,8 @@ TEST(LinkIntake, RefusalsAndTheirMessages) {
          {},
          IntakeRefusal::NotRecognised,
          {refusal}},
-        {"unknown site",
-         "https://example.org/watch?v=1",
+        {"not a web address",
+         "ftp://example.org/clip.mp4",
          {},
          IntakeRefusal::NotRecognised,
          {refusal}},
@@ -267,4 +267,51 @@ TEST(LinkIntake, TwoServicesYieldOneEntryOfTheLast) {
     EXPECT_EQ(refused.serviceCode, kXVideosServiceCode);
     EXPECT_EQ(refused.refusal, IntakeRefusal::OtherService);
     EXPECT_EQ(refused.messages, std::vector<std::string>{std::string(kRefusalMessage)});
+}
+
+// A web address that no service claims goes to the reader of direct files and ordinary
+// pages; what a service claims, or what is no web address, is judged as before.
+TEST(LinkIntake, OtherWebAddressesAreReadAsPages) {
+    struct Case {
+        std::string field;
+        Links inList;
+        int serviceCode; // of an accepted link; kNoServiceCode when refused
+    };
+    const std::string longPath(8 * 1024, 'a');
+    const Case cases[] = {
+        {"https://example.org/watch?v=1", {}, kOtherPageServiceCode},
+        {" HTTP://Media.Example.net:8080/clip.mp4 ", {}, kOtherPageServiceCode},
+        {"http://127.0.0.1:5000/other/master.m3u8", {}, kOtherPageServiceCode},
+        {"http://user@[::1]/page.html", {}, kOtherPageServiceCode},
+        {"https://example.org/a", {"https://example.org/a"}, kNoServiceCode},
+        {"https://example.org/A", {"https://example.org/a"}, kOtherPageServiceCode},
+        {"http://", {}, kNoServiceCode},
+        {"http:///clip.mp4", {}, kNoServiceCode},
+        {"https://example.org/a b.mp4", {}, kNoServiceCode},
+        {"https://example.org/\x01.mp4", {}, kNoServiceCode},
+        {"https://example.org/" + longPath, {}, kNoServiceCode},
+        {"file:///home/clip.mp4", {}, kNoServiceCode},
+        {"javascript:alert(1)", {}, kNoServiceCode},
+        {"example.org/clip.mp4", {}, kNoServiceCode},
+        // The services' own hosts stay theirs, also where their test does not judge.
+        {"https://xnxx.com/video-abc", {}, kNoServiceCode},
+        {"https://www.youtube.com/", {}, kNoServiceCode},
+        {"https://m.youtube.com/feed", {}, kNoServiceCode},
+        {"http://video.google.co.uk/", {}, kNoServiceCode},
+        {"https://www.vidmora.com/categories", {}, kNoServiceCode},
+        // A test judges every link that holds its domain anywhere.
+        {"https://cdn.vidmora.com.example.org/clip.mp4", {}, kNoServiceCode},
+        {"https://example.org/clip.mp4?from=dailymotion.com", {}, kNoServiceCode},
+    };
+    for (const Case& c : cases) {
+        const IntakeDecision decision = DecideLink(c.field, c.inList);
+        EXPECT_EQ(decision.accepted, c.serviceCode != kNoServiceCode) << c.field;
+        if (decision.accepted) {
+            EXPECT_EQ(decision.serviceCode, c.serviceCode) << c.field;
+            EXPECT_TRUE(decision.messages.empty()) << c.field;
+        } else {
+            ASSERT_FALSE(decision.messages.empty()) << c.field;
+            EXPECT_EQ(decision.messages.back(), kRefusalMessage) << c.field;
+        }
+    }
 }

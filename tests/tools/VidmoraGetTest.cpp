@@ -228,6 +228,63 @@ TEST_F(VidmoraGetTest, PagesBecomeFilesInTheChosenFormat) {
     }
 }
 
+// Links that no service claims: direct files, a playlist and ordinary pages become files
+// as a primary-site page does, named for their title; what has no readable video is
+// refused with its reason on the line under the refusal.
+TEST_F(VidmoraGetTest, DirectLinksAndOrdinaryPages) {
+    struct Case {
+        std::string path;
+        std::string file;   // empty: refused
+        std::string reason; // of a refusal
+        std::string format = "0";
+    };
+    const std::vector<Case> cases = {
+        {"/other/clip.mp4", "clip.mp4", ""},
+        {"/other/download?id=harbour", "Harbour Lights.mp4", ""},
+        {"/other/hls/master.m3u8", "master.ts", ""},
+        {"/other/html5.html", "Harbour at Dusk.mp4", ""},
+        {"/other/og.html", "Lighthouse & Waves.mp4", ""},
+        {"/other/og.html", "Lighthouse & Waves.avi", "", "1"},
+        {"/other/jsonld.html", "Morning Market.ts", ""},
+        {"/other/relative/page.html", "Relative Road.mp4", ""},
+        {"/other/base.html", "Based Elsewhere.mp4", ""},
+        {"/other/stream.mpd", "", "DASH manifests are not read"},
+        {"/other/nothing.html", "", "no video found on this page"},
+        {"/other/scripted.html", "", "this page needs its scripts to show its video"},
+        {"/other/dead-link.html", "", "the page's video cannot be fetched: HTTP/1.1 404"},
+    };
+    HttpClient client;
+    const std::string clip = client.get(site->httpBase() + "/other/clip.mp4");
+    std::string stream; // the HLS stream, the same whichever page leads to it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " format " + c.format);
+        test::TempDir folder;
+        GetProcess get(logs.path(), {"--save-to", folder.path().string(), "--format", c.format,
+                                     site->httpBase() + c.path});
+        if (c.file.empty()) {
+            EXPECT_EQ(get.wait(), 1);
+            EXPECT_TRUE(get.err().starts_with(
+                "Error: No video to download or link already in list\n" + c.reason))
+                << get.err();
+            EXPECT_EQ(get.out(), "");
+            EXPECT_TRUE(fs::is_empty(folder.path()));
+            continue;
+        }
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_EQ(LastLine(get.out()), (folder / c.file).string());
+        const std::string data = ReadFile(folder / c.file);
+        if (c.file.ends_with(".mp4")) {
+            EXPECT_TRUE(data == clip) << "the file's bytes, unchanged";
+        } else if (c.file.ends_with(".ts")) {
+            EXPECT_EQ(test::ProbeMedia(folder / c.file).formatName, "mpegts");
+            EXPECT_TRUE(stream.empty() || data == stream);
+            stream = data;
+        } else {
+            EXPECT_EQ(test::ProbeMedia(folder / c.file).formatName, "avi");
+        }
+    }
+}
+
 TEST_F(VidmoraGetTest, HighQualityStreamOnRequest) {
     GetProcess get(logs.path(),
                    {"--save-to", saveTo.path().string(), "--hq", site->pageUrl("json-only-hq")});

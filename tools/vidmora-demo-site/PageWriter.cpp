@@ -1,5 +1,7 @@
 #include "PageWriter.h"
 
+#include "OtherPages.h"
+
 namespace vidmora::demosite {
 
 namespace {
@@ -101,7 +103,7 @@ std::string listingPage() {
         page += "<li><a href=\"" + pagePath(video.key) + "\">" + video.key + "</a> " + video.about +
                 "</li>\n";
     }
-    return page + "</ul>\n</body>\n</html>\n";
+    return page + "</ul>\n" + otherPagesListing() + "</body>\n</html>\n";
 }
 
 } // namespace vidmora::demosite

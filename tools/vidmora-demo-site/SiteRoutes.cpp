@@ -2,6 +2,7 @@
 
 #include "FaultyFile.h"
 #include "HlsRangeFault.h"
+#include "OtherPages.h"
 #include "PageWriter.h"
 #include "StreamResponder.h"
 
@@ -113,6 +114,7 @@ void SiteRoutes::install(httplib::Server& server) {
     server.Get(R"(/fault-ledger/([^/]+))", [this](const auto& request, auto& response) {
         response.set_content(state_.faultLedger.report(request.matches[1]), "text/plain");
     });
+    installOtherPages(server, state_, scheme_);
     server.Get("/big.bin", [this](const httplib::Request& request, httplib::Response& response) {
         std::uint64_t length = state_.options.bigBytes;
         if (request.has_param("bytes")) {

@@ -18,6 +18,7 @@ namespace vidmora::demosite {
 //   /hls/KEY/media-*.m3u8                    variant playlist; /hls/KEY/FILE its files
 //   /hls-log/KEY                             the requests made for the files of KEY's rendition
 //   /big.bin?bytes=N                         pattern stream of N bytes (default --big-bytes)
+//   /other/...                               an ordinary web site (OtherPages)
 class SiteRoutes {
 public:
     SiteRoutes(SiteState& state, std::string scheme);

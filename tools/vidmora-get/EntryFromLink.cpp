@@ -2,7 +2,7 @@
 
 #include "StopSignal.h"
 #include "grab/GrabReporter.h"
-#include "grab/TVidmoraGrabThread.h"
+#include "grab/GrabThreadFor.h"
 #include "intake/LinkIntake.h"
 #include "intake/MakeEntryReady.h"
 #include "net/ConfigureHttpClient.h"
@@ -68,16 +68,16 @@ struct GrabOutcome {
 // Fills the entry from its page, as the grabber does for Add. Ctrl-C gives the grab up.
 GrabOutcome GrabPage(const TItem& item, const GetOptions& options) {
     StderrReporter reporter;
-    TVidmoraGrabThread grab(item, options.client, reporter);
-    grab.Start();
-    while (!grab.Finished()) {
+    const std::unique_ptr<GrabThread> grab = GrabThreadFor(item, options.client, reporter);
+    grab->Start();
+    while (!grab->Finished()) {
         if (StopSignalled()) {
-            grab.Abort();
+            grab->Abort();
             return {};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return {grab.Result(), grab.Terminated()};
+    return {grab->Result(), grab->Terminated()};
 }
 
 // Add keeps a titled entry whose stream request failed, for a later try from the list.

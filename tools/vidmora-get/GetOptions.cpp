@@ -64,8 +64,10 @@ std::string GetUsage() {
     return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE]\n"
            "                   [--stall-timeout SECONDS] [--connections N] LINK\n"
            "\n"
-           "Downloads the video of a primary-site page into DIR (default: the documents\n"
-           "folder) and prints the path of the final file.\n"
+           "Downloads the video of a primary-site page, of a direct link to a media file\n"
+           "or HLS playlist, or of another web page that names its video in standard\n"
+           "metadata, into DIR (default: the documents folder) and prints the path of the\n"
+           "final file.\n"
            "\n"
            "  --save-to DIR   folder for the video; created when missing\n" +
            FormatUsage() +
