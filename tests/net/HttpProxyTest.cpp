@@ -226,11 +226,21 @@ TEST_F(HttpProxyTest, LogsInWithTheStoredCredentials) {
 }
 
 TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
+    const auto enabled = [](std::string server, std::string port, std::string user,
+                            std::string password) {
+        ProxySettings settings;
+        settings.enabled = true;
+        settings.server = std::move(server);
+        settings.port = std::move(port);
+        settings.username = std::move(user);
+        settings.password = std::move(password);
+        return settings;
+    };
     const std::vector<std::pair<ProxySettings, std::string>> cases = {
-        {{true, "", "8080", "bob", "hunter2-pass"}, "no proxy server"},
-        {{true, "  ", "", "", ""}, "no proxy server"},
-        {{true, "127.0.0.1", "80a", "bob", "hunter2-pass"}, "\"80a\""},
-        {{true, "127.0.0.1", "70000", "", ""}, "\"70000\""},
+        {enabled("", "8080", "bob", "hunter2-pass"), "no proxy server"},
+        {enabled("  ", "", "", ""), "no proxy server"},
+        {enabled("127.0.0.1", "80a", "bob", "hunter2-pass"), "\"80a\""},
+        {enabled("127.0.0.1", "70000", "", ""), "\"70000\""},
     };
     for (const auto& [settings, expected] : cases) {
         SCOPED_TRACE(settings.server + ":" + settings.port);
@@ -242,6 +252,44 @@ TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
         EXPECT_EQ(message.find("hunter2-pass"), std::string::npos) << message;
     }
     EXPECT_EQ(requestsServed(), 0) << "a request went direct";
+}
+
+// The command line's whole address: scheme, login and port in one URL, for plain and
+// tunnelled requests alike.
+TEST_F(HttpProxyTest, AWholeAddressWithItsLoginCarriesHttpAndHttps) {
+    Tinyproxy proxy(temp.path(), "alice s3cr3t-pass");
+    ProxySettings settings;
+    settings.enabled = true;
+    settings.url = "http://alice:s3cr3t-pass@127.0.0.1:" + proxy.port();
+    HttpClient client;
+    client.setCaFile(ca.caFile().string());
+    set_proxy(client, settings);
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+    EXPECT_EQ(client.get(secureOrigin.url("/page")), "origin page");
+    EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(secureOrigin.port())),
+              std::string::npos)
+        << proxy.log();
+}
+
+// Asked for, the environment's proxy is used, and its no_proxy list is heeded.
+TEST_F(HttpProxyTest, TheEnvironmentsProxyWhenAskedFor) {
+    Tinyproxy proxy(temp.path(), "");
+    ProxySettings settings;
+    settings.fromEnvironment = true;
+    ScopedEnv httpProxy("http_proxy", "http://127.0.0.1:" + proxy.port());
+    {
+        ScopedEnv noProxy("no_proxy", "");
+        HttpClient client;
+        set_proxy(client, settings);
+        EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+        EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+    }
+    ScopedEnv noProxy("no_proxy", "localhost,127.0.0.1");
+    HttpClient client;
+    set_proxy(client, settings);
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_EQ(via(), "");
 }
 
 } // namespace
