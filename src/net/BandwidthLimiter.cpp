@@ -51,9 +51,9 @@ bool BandwidthLimiter::take(std::int64_t bytes, const std::function<bool()>& sto
         const auto missing = std::chrono::duration<double>(
             (static_cast<double>(paidUpTo) - budget_) / static_cast<double>(rate_));
         rateChanged_.wait_for(
-            lock, std::min<Clock::duration>(
-                      std::chrono::duration_cast<Clock::duration>(missing) + Clock::duration(1),
-                      kLongestWait));
+            lock, std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(missing) +
+                                                Clock::duration(1),
+                                            kLongestWait));
         refill(Clock::now());
     }
     return true;
@@ -64,9 +64,8 @@ long BandwidthLimiter::receiveBufferBytes(long largest) const {
     if (rate_ == 0) {
         return largest;
     }
-    return static_cast<long>(
-        std::clamp<std::int64_t>(rate_ / kReadsPerSecond, std::min(kSmallestBuffer, largest),
-                                 largest));
+    return static_cast<long>(std::clamp<std::int64_t>(rate_ / kReadsPerSecond,
+                                                      std::min(kSmallestBuffer, largest), largest));
 }
 
 void BandwidthLimiter::refill(Clock::time_point now) {

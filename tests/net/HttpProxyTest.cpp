@@ -1,27 +1,18 @@
 #include "net/HttpClient.h"
 #include "net/set_proxy.h"
 #include "support/ExpectThrow.h"
-#include "support/Files.h"
 #include "support/LocalHttpServer.h"
-#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
+#include "support/Tinyproxy.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-extern char** environ;
 
 namespace vidmora {
 namespace {
@@ -29,54 +20,9 @@ namespace {
 using test::LocalHttpServer;
 using namespace std::chrono_literals;
 
-const char* const kTinyproxy = "/usr/bin/tinyproxy";
-const char* const kViaName = "vidmora-test-proxy";
-
-// A real tinyproxy in the foreground on a free port of 127.0.0.1, with a generated
-// configuration and its own log file, for the life of the object.
-class Tinyproxy {
-public:
-    Tinyproxy(const std::filesystem::path& folder, const std::string& basicAuth) {
-        port_ = test::FreeLoopbackPort();
-        log_ = folder / "tinyproxy.log";
-        const auto config = folder / "tinyproxy.conf";
-        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\n"
-                              << "Timeout 30\nMaxClients 8\nLogLevel Info\n"
-                              << "LogFile \"" << log_.string() << "\"\n"
-                              << "ViaProxyName \"" << kViaName << "\"\n"
-                              << (basicAuth.empty() ? "" : "BasicAuth " + basicAuth + "\n");
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string configPath = config.string();
-        char* argv[] = {const_cast<char*>(kTinyproxy), const_cast<char*>("-d"),
-                        const_cast<char*>("-c"), configPath.data(), nullptr};
-        const int spawned = posix_spawn(&pid_, kTinyproxy, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            throw std::runtime_error("cannot start tinyproxy");
-        }
-        for (int i = 0; i < 250 && !test::AcceptsConnections(port_); ++i) {
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    ~Tinyproxy() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Tinyproxy(const Tinyproxy&) = delete;
-    Tinyproxy& operator=(const Tinyproxy&) = delete;
-
-    std::string port() const { return std::to_string(port_); }
-    std::string log() const { return test::ReadFile(log_); }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::filesystem::path log_;
-};
+using test::Tinyproxy;
+const char* const kTinyproxy = Tinyproxy::kProgram;
+const char* const kViaName = Tinyproxy::kVia;
 
 // Sets an environment variable for one scope: the client must not read it.
 class ScopedEnv {

@@ -20,7 +20,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     EventQueue queue;
-    ProgressDisplay display(stderr, IsTerminal(stderr), HasConversion(item.format));
+    ProgressDisplay display(stderr, IsTerminal(stderr) && !options.plainProgress,
+                            HasConversion(item.format));
     TDownloadThread worker(item, queue, options.client);
     worker.setRetryPolicy(options.retry);
     worker.setConnections(options.connections);
