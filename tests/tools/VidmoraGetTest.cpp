@@ -619,6 +619,51 @@ TEST_F(VidmoraGetTest, ALimitRateSlowsTheRun) {
     EXPECT_EQ(fs::file_size(saveTo / "Limited.flv"), 3u << 20);
 }
 
+// Batch files built to exhaust: each is read within its caps, says what it left out, and
+// goes no further than the links it took.
+TEST(VidmoraGetBatch, HostileBatchFilesAreReadWithinTheirCaps) {
+    struct Case {
+        std::string what;
+        std::string content;
+        std::vector<std::string> messages;
+    };
+    std::string manyLinks;
+    for (int i = 0; i < 10005; ++i) {
+        manyLinks += "not a link " + std::to_string(i) + "\n";
+    }
+    std::string longLines;
+    for (int i = 0; i < 25; ++i) {
+        longLines += std::string(9000, 'x') + "\n";
+    }
+    const std::vector<Case> cases = {
+        {"more links than taken",
+         manyLinks,
+         {"only the first 10000 links are taken", "0 done, 10000 failed, 0 not converted"}},
+        {"an endless binary line",
+         std::string(17 * 1024 * 1024, '\0'),
+         {"larger than 16 MiB; the rest was not read", "no links in "}},
+        {"many skipped lines",
+         longLines,
+         {"line 20 is longer than 8 KiB, skipped", "and 5 more lines skipped", "no links in "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir logs;
+        test::WriteFile(logs / "links.txt", c.content);
+        GetProcess get(logs.path(), {"-a", (logs / "links.txt").string()});
+        EXPECT_EQ(get.wait(), 1);
+        const std::string err = get.err();
+        std::size_t from = 0;
+        for (const std::string& message : c.messages) {
+            const std::size_t at = err.find(message, from);
+            EXPECT_NE(at, std::string::npos) << "missing or out of order: " << message;
+            from = at == std::string::npos ? from : at;
+        }
+        EXPECT_EQ(err.find("line 21 "), std::string::npos);
+        EXPECT_EQ(get.out(), "");
+    }
+}
+
 // Answers built to exhaust memory or to write into the terminal: each run ends with a clear
 // message and exit 1, holds a bounded amount of memory, and leaves no file behind, and no
 // folder when the grab failed.
