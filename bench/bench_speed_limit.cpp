@@ -1,7 +1,8 @@
-// The program-wide speed limit on loopback: three transfers from the demo site share a limit
-// of 8 MiB/s for four seconds, then the limit is halved while they run. Prints the rate they
-// reached together against the limit (wanted within 10%), each one's share of it, and how
-// soon the new limit held.
+// The program-wide speed limit on loopback: two downloads from the demo site, one over three
+// connections and one over a single connection, share a limit of 8 MiB/s for four seconds,
+// then the limit is halved while they run. Prints the rate they reached together against the
+// limit (wanted within 10%), each download's share of it (wanted even), and how soon the new
+// limit held.
 //
 // Usage: bench_speed_limit
 #include "net/BandwidthLimiter.h"
@@ -24,13 +25,16 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr std::int64_t kFirstLimit = 8 * kMiB;
 constexpr std::int64_t kSecondLimit = 4 * kMiB;
-constexpr int kTransfers = 3;
+// Connections 0 to 2 belong to the first download, connection 3 to the second.
+constexpr int kTransfers = 4;
+constexpr int kFirstDownloadConnections = 3;
 // Far more than the run fetches: every transfer runs until it is stopped.
 constexpr std::int64_t kFileBytes = 1024 * kMiB;
 
 struct Counts {
     std::array<std::int64_t, kTransfers> bytes{};
-    std::int64_t total() const { return bytes[0] + bytes[1] + bytes[2]; }
+    std::int64_t first() const { return bytes[0] + bytes[1] + bytes[2]; }
+    std::int64_t total() const { return first() + bytes[3]; }
 };
 
 class Transfers {
@@ -39,7 +43,8 @@ public:
         for (int i = 0; i < kTransfers; ++i) {
             running_.emplace_back([this, url, limiter, i](std::stop_token stop) {
                 vidmora::HttpClient client;
-                client.setBandwidthLimiter(limiter);
+                client.setBandwidthLimiter(limiter,
+                                           i < kFirstDownloadConnections ? &first_ : &second_);
                 client.setStopToken(stop);
                 try {
                     client.getToWriter(url + "&n=" + std::to_string(i),
@@ -63,6 +68,8 @@ public:
 
 private:
     std::array<std::atomic<std::int64_t>, kTransfers> received_{};
+    int first_ = 0; // the addresses that name the two downloads to the limiter
+    int second_ = 0;
     std::vector<std::jthread> running_; // stopped and joined first on destruction
 };
 
@@ -91,16 +98,15 @@ int main() {
         const Counts second = transfers.counts();
         const double firstSeconds = std::chrono::duration<double>(Clock::now() - firstAt).count();
         const double together = MiBPerSecond(second.total() - first.total(), firstSeconds);
-        std::printf("%d transfers sharing %lld MiB/s for %.1f s: %.2f MiB/s together, %.1f%% of "
-                    "the limit (wanted 90%% to 110%%)\n",
-                    kTransfers, static_cast<long long>(kFirstLimit / kMiB), firstSeconds, together,
+        std::printf("2 downloads (3 connections and 1) sharing %lld MiB/s for %.1f s: %.2f "
+                    "MiB/s together, %.1f%% of the limit (wanted 90%% to 110%%)\n",
+                    static_cast<long long>(kFirstLimit / kMiB), firstSeconds, together,
                     100.0 * together / static_cast<double>(kFirstLimit / kMiB));
-        std::printf("  shares:");
-        for (int i = 0; i < kTransfers; ++i) {
-            std::printf(" %.1f%%", 100.0 * static_cast<double>(second.bytes[i] - first.bytes[i]) /
-                                       static_cast<double>(second.total() - first.total()));
-        }
-        std::printf(" (even: %.1f%% each)\n", 100.0 / kTransfers);
+        const double firstShare = static_cast<double>(second.first() - first.first()) /
+                                  static_cast<double>(second.total() - first.total());
+        std::printf("  shares: %.1f%% for the download over 3 connections, %.1f%% for the one "
+                    "over 1 (wanted 50%% each)\n",
+                    100.0 * firstShare, 100.0 * (1 - firstShare));
 
         // Halved in flight: the rate of the first second after the change, and of the three
         // after that.

@@ -41,7 +41,11 @@ struct GoParallel {};
 } // namespace
 
 TDownloadThread::TDownloadThread(TItem item, DownloadSink& sink, HttpClientSettings client)
-    : item_(std::move(item)), sink_(sink), client_(std::move(client)), progress_(item_.size) {}
+    : item_(std::move(item)), sink_(sink), client_(std::move(client)), progress_(item_.size) {
+    // All connections of this download, ranges and playlist segments alike, draw on one
+    // share of the speed limit.
+    client_.bandwidthShare = this;
+}
 
 TDownloadThread::~TDownloadThread() {
     stop();

@@ -24,14 +24,9 @@ void BandwidthLimiter::setRate(std::int64_t bytesPerSecond) {
     {
         std::lock_guard lock(mutex_);
         refill(Clock::now());
-        const std::int64_t rate = std::max<std::int64_t>(bytesPerSecond, 0);
-        if (rate_ == 0 && rate > 0) {
-            // A limit that begins now owes nothing for the bytes received without one.
-            budget_ = static_cast<double>(taken_);
-        }
-        rate_ = rate;
+        rate_ = std::max<std::int64_t>(bytesPerSecond, 0);
     }
-    rateChanged_.notify_all();
+    changed_.notify_all();
 }
 
 std::int64_t BandwidthLimiter::rate() const {
@@ -39,24 +34,63 @@ std::int64_t BandwidthLimiter::rate() const {
     return rate_;
 }
 
-bool BandwidthLimiter::take(std::int64_t bytes, const std::function<bool()>& stopped) {
+bool BandwidthLimiter::take(std::int64_t bytes, Share share, const std::function<bool()>& stopped) {
     std::unique_lock lock(mutex_);
-    refill(Clock::now());
-    taken_ += bytes;
-    const std::int64_t paidUpTo = taken_;
-    while (rate_ > 0 && budget_ < static_cast<double>(paidUpTo)) {
+    if (rate_ == 0 && waiting_.empty()) {
+        granted_ += static_cast<double>(bytes);
+        return true;
+    }
+    const double turn = queue(bytes, share);
+    while (true) {
+        refill(Clock::now());
+        // Served when first in turn and the budget is not overdrawn; the payment may overdraw
+        // it, and the next one waits until the time has paid for it.
+        const bool first = waiting_.begin()->first == turn;
+        if (rate_ == 0 || (first && granted_ <= budget_)) {
+            break;
+        }
         if (stopped && stopped()) {
+            leave(turn, share);
+            changed_.notify_all();
             return false;
         }
-        const auto missing = std::chrono::duration<double>(
-            (static_cast<double>(paidUpTo) - budget_) / static_cast<double>(rate_));
-        rateChanged_.wait_for(
-            lock, std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(missing) +
-                                                Clock::duration(1),
-                                            kLongestWait));
-        refill(Clock::now());
+        auto wait = std::chrono::duration_cast<Clock::duration>(kLongestWait);
+        if (first) {
+            const std::chrono::duration<double> missing((granted_ - budget_) /
+                                                        static_cast<double>(rate_));
+            wait = std::min(wait, std::chrono::duration_cast<Clock::duration>(missing) +
+                                      Clock::duration(1));
+        }
+        changed_.wait_for(lock, wait);
     }
+    granted_ += static_cast<double>(bytes);
+    served_ = std::max(served_, turn);
+    leave(turn, share);
+    changed_.notify_all();
     return true;
+}
+
+double BandwidthLimiter::queue(std::int64_t bytes, Share share) {
+    // A transfer that was idle starts level with the one last served: time it spent without
+    // asking earns it no burst later. Transfers that are behind and not waiting are forgotten.
+    for (auto it = nextTurn_.begin(); it != nextTurn_.end();) {
+        it = it->second <= served_ ? nextTurn_.erase(it) : std::next(it);
+    }
+    double& next = nextTurn_[share];
+    const double turn = std::max(next, served_);
+    next = turn + static_cast<double>(bytes);
+    waiting_.emplace(turn, share);
+    return turn;
+}
+
+void BandwidthLimiter::leave(double turn, Share share) {
+    auto [it, last] = waiting_.equal_range(turn);
+    while (it != last && it->second != share) {
+        ++it;
+    }
+    if (it != last) {
+        waiting_.erase(it);
+    }
 }
 
 long BandwidthLimiter::receiveBufferBytes(long largest) const {
@@ -70,12 +104,13 @@ long BandwidthLimiter::receiveBufferBytes(long largest) const {
 
 void BandwidthLimiter::refill(Clock::time_point now) {
     if (rate_ == 0) {
-        // Without a limit everything is allowed at once.
-        budget_ = static_cast<double>(taken_);
+        // Without a limit everything is allowed at once, and a limit set later owes nothing
+        // for what came before it.
+        budget_ = granted_;
     } else if (now > refilled_) {
         const double seconds = std::chrono::duration<double>(now - refilled_).count();
-        const double kept = static_cast<double>(taken_) + kKeptSeconds * static_cast<double>(rate_);
-        budget_ = std::min(budget_ + seconds * static_cast<double>(rate_), kept);
+        budget_ = std::min(budget_ + seconds * static_cast<double>(rate_),
+                           granted_ + kKeptSeconds * static_cast<double>(rate_));
     }
     refilled_ = std::max(refilled_, now);
 }

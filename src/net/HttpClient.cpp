@@ -308,7 +308,7 @@ struct HttpClient::Impl {
             owner.onWork(received);
         }
         // Waiting here keeps libcurl from reading the socket: the limit reaches the server.
-        if (limiter && !limiter->take(static_cast<std::int64_t>(length), [this] {
+        if (limiter && !limiter->take(static_cast<std::int64_t>(length), limiterShare, [this] {
                 return stopRequested.load(std::memory_order_relaxed);
             })) {
             return 0;
@@ -468,6 +468,7 @@ struct HttpClient::Impl {
     std::string defaultCaFolder;
     ProxySettings proxy;
     std::shared_ptr<BandwidthLimiter> limiter;
+    BandwidthLimiter::Share limiterShare = nullptr; // the transfer this client's bytes count for
     std::stop_token stopToken;
     std::atomic<bool> stopRequested{false};
     std::string effectiveUrl;
@@ -511,8 +512,10 @@ void HttpClient::setProxy(const ProxySettings& proxy) {
     impl_->proxy = proxy;
 }
 
-void HttpClient::setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter) {
+void HttpClient::setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter,
+                                     BandwidthLimiter::Share share) {
     impl_->limiter = std::move(limiter);
+    impl_->limiterShare = share != nullptr ? share : impl_.get();
 }
 
 void HttpClient::setStopToken(std::stop_token token) {

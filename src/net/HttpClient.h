@@ -85,8 +85,9 @@ public:
     // one request only.
     void setRange(std::int64_t first, std::int64_t last = -1, std::string validator = {});
     // The body bytes of every later request are paid for in `limiter`, shared with other
-    // clients; null: no limit.
-    void setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter);
+    // clients, as part of the transfer `share` (null: this client alone); null: no limit.
+    void setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter,
+                             BandwidthLimiter::Share share = nullptr);
     // Adds cookies in the Netscape cookie-file format, one line each.
     void addCookies(const std::vector<std::string>& lines);
 

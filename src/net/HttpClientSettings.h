@@ -25,6 +25,9 @@ struct HttpClientSettings {
     // The speed limit that all requests of the program share; null: none. Copies share it, so
     // a change of its rate reaches the transfers already running.
     std::shared_ptr<BandwidthLimiter> bandwidth;
+    // The transfer whose share of the limit the requests draw from, so that a transfer over
+    // several connections gets one share; null: each client its own.
+    BandwidthLimiter::Share bandwidthShare = nullptr;
 
     // A copy for one request, with its own user agent and Referer (empty: none).
     HttpClientSettings forRequest(std::string requestUserAgent, std::string requestReferer) const {

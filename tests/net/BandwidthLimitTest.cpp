@@ -48,6 +48,38 @@ TEST_F(BandwidthLimitTest, TheLimitSlowsAllClientsThatShareIt) {
     EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(2500));
 }
 
+// The limit is shared by downloads, not by connections: a download over three connections
+// gets no more than one over a single connection. Each connection asks for 2 MiB; shared by
+// connection, all four would end together, the three having had 6 MiB when the single one
+// ends; shared by download, the three have had about 2 MiB by then.
+TEST_F(BandwidthLimitTest, EachDownloadGetsOneShareWhateverItsConnections) {
+    const auto limiter = std::make_shared<BandwidthLimiter>(4096 * kKiB);
+    int several = 0; // the addresses that name the two downloads
+    int single = 0;
+    std::atomic<std::int64_t> severalReceived{0};
+    std::int64_t severalWhenSingleEnded = 0;
+    {
+        std::vector<std::jthread> connections;
+        for (int i = 0; i < 3; ++i) {
+            connections.emplace_back([&, i] {
+                HttpClient client;
+                client.setBandwidthLimiter(limiter, &several);
+                client.onWork = [&, last = std::int64_t{0}](std::int64_t received) mutable {
+                    severalReceived += received - last;
+                    last = received;
+                };
+                client.get(file(2048 * kKiB) + "&c=" + std::to_string(i));
+            });
+        }
+        HttpClient client;
+        client.setBandwidthLimiter(limiter, &single);
+        EXPECT_EQ(client.get(file(2048 * kKiB)).size(), 2048u * kKiB);
+        severalWhenSingleEnded = severalReceived;
+    }
+    EXPECT_LT(severalWhenSingleEnded, 4096 * kKiB) << "shared by connection";
+    EXPECT_EQ(severalReceived, 6144 * kKiB);
+}
+
 // A limit lifted while a transfer waits on it lets the transfer finish at once: at the
 // first rate, 64 MiB would take over an hour.
 TEST_F(BandwidthLimitTest, ARateChangeReachesATransferInFlight) {
