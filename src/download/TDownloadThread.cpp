@@ -252,13 +252,18 @@ std::optional<PartialFile> TDownloadThread::receiveSingle(TempFile& file, const 
         trial = std::clamp<std::chrono::steady_clock::duration>(2 * (began - asked), kShortestTrial,
                                                                 kLongestTrial);
     };
+    // Under a speed limit a stream that has half of it is held back by the limit, not by the
+    // server: more connections would gain nothing.
+    const std::int64_t limit = client_.bandwidth ? client_.bandwidth->rate() : 0;
+    const double slow = limit > 0 ? std::min(kSlowBytesPerSecond, 0.5 * static_cast<double>(limit))
+                                  : kSlowBytesPerSecond;
     events.progress = [&](std::int64_t held) {
         on_work(held - offset_);
         const auto elapsed = std::chrono::steady_clock::now() - began;
         if (severalConnections && answered.acceptsRanges && answered.total >= kParallelFrom &&
             answered.total - held >= kParallelFrom / 2 && elapsed >= trial &&
             static_cast<double>(held - offset_) <
-                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
+                slow * std::chrono::duration<double>(elapsed).count()) {
             throw GoParallel{};
         }
     };
