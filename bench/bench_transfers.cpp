@@ -3,8 +3,10 @@
 // connections against aria2c -x4 -s4 and curl), the same file from a server that breaks
 // every connection after 8 MiB (the bytes the server had to send), and 1 GiB on loopback
 // without limits (against curl, with the peak memory of both). Prints figures and ratios.
-// vidmora-get's time runs from its start until it reports the transfer whole; the pause its
-// finishing stage makes before renaming an unconverted file is shown beside it.
+// Every program is timed from its start to its end; vidmora-get's time leaves out the 500 ms
+// pause its finishing stage makes before renaming an unconverted file (the time until it
+// reports the transfer whole is shown beside it). The load average is printed first: on a
+// busy machine the figures say little.
 //
 // Usage: bench_transfers   (needs curl and aria2c on PATH; vidmora-get beside this program)
 #include "support/DemoSite.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -37,8 +40,12 @@ constexpr long long kLoopbackBytes = 1LL << 30;
 
 constexpr int kRepeats = 3;
 
+// The pause before the rename of an unconverted download, which the timing leaves out.
+constexpr double kFinishingPause = 0.5;
+
 struct Outcome {
-    double seconds = 0;  // until the transfer was whole
+    double seconds = 0;  // as compared: from start to end (vidmora-get: less its pause)
+    double whole = 0;    // until the transfer was whole (vidmora-get's line says so)
     double exitedAt = 0; // until the program ended
     long peakKilobytes = 0;
 };
@@ -89,9 +96,8 @@ Outcome Run(const std::vector<std::string>& arguments, const std::string& marker
     rusage usage{};
     wait4(child, &status, 0, &usage);
     outcome.exitedAt = since();
-    if (outcome.seconds == 0) {
-        outcome.seconds = outcome.exitedAt;
-    }
+    outcome.whole = outcome.seconds == 0 ? outcome.exitedAt : outcome.seconds;
+    outcome.seconds = outcome.exitedAt;
     outcome.peakKilobytes = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error(arguments[0] + " failed");
@@ -104,8 +110,9 @@ std::string VidmoraGet() {
 }
 
 Outcome WithVidmora(const std::string& url, const fs::path& folder, const std::string& name) {
-    const Outcome outcome =
+    Outcome outcome =
         Run({VidmoraGet(), "--save-to", folder.string(), "--stream-url", url, name}, "Downloaded ");
+    outcome.seconds = outcome.exitedAt - kFinishingPause;
     if (fs::file_size(folder / (name + ".flv")) == 0) {
         throw std::runtime_error("vidmora-get left no file");
     }
@@ -154,6 +161,11 @@ template <typename Runner> Outcome Median(Runner run) {
 
 int main() {
     try {
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) == 3) {
+            std::printf("load average: %.2f %.2f %.2f on %ld processors\n", load[0], load[1],
+                        load[2], sysconf(_SC_NPROCESSORS_ONLN));
+        }
         vidmora::test::DemoSite site;
         vidmora::test::TempDir scratch;
         const fs::path folder = scratch.path();
@@ -170,10 +182,12 @@ int main() {
         });
         // At one connection's rate curl's time hardly varies: once is enough.
         const Outcome curl = WithCurl(base + "/fault/limited-c" + limited, folder);
-        std::printf("48 MiB at 4 MiB/s per connection (median of %d): vidmora-get %.2f s (ended "
-                    "%.2f s, after the pause before the rename), aria2c -x4 %.2f s, curl %.2f s\n",
-                    kRepeats, vidmora.seconds, vidmora.exitedAt, aria.seconds, curl.seconds);
-        std::printf("  speed: %.2f x aria2c (wanted >= 0.9), %.2f x curl (wanted >= 3.5)\n",
+        std::printf("48 MiB at 4 MiB/s per connection (median of %d): vidmora-get %.2f s "
+                    "(transfer whole at %.2f s, ended at %.2f s), aria2c -x4 -s4 %.2f s, curl "
+                    "%.2f s\n",
+                    kRepeats, vidmora.seconds, vidmora.whole, vidmora.exitedAt, aria.seconds,
+                    curl.seconds);
+        std::printf("  speed: %.2f x aria2c (wanted >= 0.95), %.2f x curl (wanted >= 3.5)\n",
                     aria.seconds / vidmora.seconds, curl.seconds / vidmora.seconds);
 
         const std::string breaking =
@@ -182,7 +196,7 @@ int main() {
         const long long sent = SentBytes(base, "breaking", folder);
         std::printf("48 MiB, every connection broken after 8 MiB: done in %.2f s, the server "
                     "sent %.3f x the file (wanted <= 1.1)\n",
-                    broken.seconds, static_cast<double>(sent) / kFileBytes);
+                    broken.whole, static_cast<double>(sent) / kFileBytes);
 
         const std::string big = base + "/big.bin?bytes=" + std::to_string(kLoopbackBytes);
         const Outcome bigVidmora = Median([&](int) { return WithVidmora(big, folder, "Big"); });

@@ -11,6 +11,7 @@
 #include "net/ConfigureHttpClient.h"
 #include "text/ShowableText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
@@ -28,8 +29,11 @@ constexpr const char* kRetryingText = "Retrying";
 constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
 
 // How long a single connection runs before its speed is judged, and the speed below which
-// more connections are opened.
-constexpr auto kTrialTime = std::chrono::milliseconds(250);
+// more connections are opened. The trial lasts twice as long as the server took to answer
+// (a near server's rate shows at once; a far one's grows over a few round trips first),
+// within these bounds.
+constexpr auto kShortestTrial = std::chrono::milliseconds(50);
+constexpr auto kLongestTrial = std::chrono::milliseconds(250);
 constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
 
 // Thrown from a slow stream when the rest of the file goes over several connections.
@@ -44,7 +48,11 @@ bool IsWhole(const std::optional<PartialFile>& kept) {
 
 TDownloadThread::TDownloadThread(TItem item, DownloadSink& sink, HttpClientSettings client)
     : item_(std::move(item)), sink_(sink), reporter_(item_, sink), client_(std::move(client)),
-      progress_(item_.size) {}
+      progress_(item_.size) {
+    // All connections of this download, ranges and playlist segments alike, draw on one
+    // share of the speed limit.
+    client_.bandwidthShare = this;
+}
 
 TDownloadThread::~TDownloadThread() {
     stop();
@@ -210,7 +218,11 @@ std::optional<PartialFile> TDownloadThread::receiveSingle(TempFile& file, const 
                                                           std::stop_token stop) {
     ResumingTransfer transfer(item_.url, file, kept, retry_, stop);
     ResumingTransfer::Events events;
-    events.configure = [&](HttpClient& client) { configure(client, stop); };
+    auto asked = std::chrono::steady_clock::now();
+    events.configure = [&](HttpClient& client) {
+        configure(client, stop);
+        asked = std::chrono::steady_clock::now();
+    };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
     // A connection that is slow once it has run a while (a server that limits each one) gets
@@ -218,18 +230,26 @@ std::optional<PartialFile> TDownloadThread::receiveSingle(TempFile& file, const 
     // connections would only share the same pipe.
     PartialFile answered;
     auto began = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration trial = kLongestTrial;
     events.begin = [&](const PartialFile& partial) {
         on_stream_begin(partial);
         answered = partial;
         began = std::chrono::steady_clock::now();
+        trial = std::clamp<std::chrono::steady_clock::duration>(2 * (began - asked), kShortestTrial,
+                                                                kLongestTrial);
     };
+    // Under a speed limit a stream that has half of it is held back by the limit, not by the
+    // server: more connections would gain nothing.
+    const std::int64_t limit = client_.bandwidth ? client_.bandwidth->rate() : 0;
+    const double slow = limit > 0 ? std::min(kSlowBytesPerSecond, 0.5 * static_cast<double>(limit))
+                                  : kSlowBytesPerSecond;
     events.progress = [&](std::int64_t held) {
         on_work(held - offset_);
         const auto elapsed = std::chrono::steady_clock::now() - began;
         if (severalConnections && answered.acceptsRanges && answered.total >= kParallelFrom &&
-            answered.total - held >= kParallelFrom / 2 && elapsed >= kTrialTime &&
+            answered.total - held >= kParallelFrom / 2 && elapsed >= trial &&
             static_cast<double>(held - offset_) <
-                kSlowBytesPerSecond * std::chrono::duration<double>(elapsed).count()) {
+                slow * std::chrono::duration<double>(elapsed).count()) {
             throw GoParallel{};
         }
     };

@@ -10,6 +10,7 @@ void ConfigureHttpClient(HttpClient& client, const HttpClientSettings& settings)
     client.setUserAgent(settings.userAgent);
     client.setReferer(settings.referer);
     client.setStallTimeout(settings.stallTimeout);
+    client.setBandwidthLimiter(settings.bandwidth, settings.bandwidthShare);
 }
 
 } // namespace vidmora

@@ -132,7 +132,6 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -155,6 +154,9 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_REFERER, referer.empty() ? kNone : referer.c_str());
         curl_easy_setopt(easy, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, extraHeaders);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE,
+                         limiter ? limiter->receiveBufferBytes(kReceiveBufferBytes)
+                                 : kReceiveBufferBytes);
         configureTimeouts();
         configureTrust();
         configureProxy();
@@ -215,8 +217,17 @@ struct HttpClient::Impl {
     // http_proxy and friends in the environment. The credentials go to libcurl only, never
     // into a message.
     void configureProxy() {
-        if (!proxy.enabled) {
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        if (!proxy.enabled || !proxy.url.empty()) {
+            // A null proxy lets libcurl read the environment; a whole address carries its
+            // scheme and login, and overrides no_proxy.
+            const bool environment = !proxy.enabled && proxy.fromEnvironment;
+            curl_easy_setopt(easy, CURLOPT_PROXY,
+                             proxy.enabled ? proxy.url.c_str()
+                             : environment ? kNone
+                                           : "");
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, environment ? kNone : "");
+            curl_easy_setopt(easy, CURLOPT_PROXYPORT, 0L);
+            curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
             curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, kNone);
             curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, kNone);
             return;
@@ -295,6 +306,12 @@ struct HttpClient::Impl {
         received += static_cast<std::int64_t>(length);
         if (owner.onWork) {
             owner.onWork(received);
+        }
+        // Waiting here keeps libcurl from reading the socket: the limit reaches the server.
+        if (limiter && !limiter->take(static_cast<std::int64_t>(length), limiterShare, [this] {
+                return stopRequested.load(std::memory_order_relaxed);
+            })) {
+            return 0;
         }
         return stopRequested.load(std::memory_order_relaxed) ? 0 : length;
     }
@@ -450,6 +467,8 @@ struct HttpClient::Impl {
     std::string defaultCaBundle;
     std::string defaultCaFolder;
     ProxySettings proxy;
+    std::shared_ptr<BandwidthLimiter> limiter;
+    BandwidthLimiter::Share limiterShare = nullptr; // the transfer this client's bytes count for
     std::stop_token stopToken;
     std::atomic<bool> stopRequested{false};
     std::string effectiveUrl;
@@ -491,6 +510,12 @@ void HttpClient::setCaFile(const std::string& caFile) {
 
 void HttpClient::setProxy(const ProxySettings& proxy) {
     impl_->proxy = proxy;
+}
+
+void HttpClient::setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter,
+                                     BandwidthLimiter::Share share) {
+    impl_->limiter = std::move(limiter);
+    impl_->limiterShare = share != nullptr ? share : impl_.get();
 }
 
 void HttpClient::setStopToken(std::stop_token token) {

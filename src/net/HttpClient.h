@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BandwidthLimiter.h"
 #include "net/ProxySettings.h"
 
 #include <chrono>
@@ -69,9 +70,10 @@ public:
     void setReferer(const std::string& referer);     // empty: none
     void setCaFile(const std::string& caFile); // extra trust anchors (PEM), beside the system's
     // Enabled: through the HTTP proxy server:port (port empty: libcurl's default, or one
-    // given in `server`), with Basic login when a user name is set; an enabled proxy
-    // without a server or with a bad port fails every request. Disabled: direct, also when
-    // http_proxy and friends are set in the environment.
+    // given in `server`), with Basic login when a user name is set, or through the whole
+    // address `url` when set; an enabled proxy without a server or with a bad port fails
+    // every request. Disabled: direct, also when http_proxy and friends are set in the
+    // environment, unless `fromEnvironment` asks for them.
     void setProxy(const ProxySettings& proxy);
     void setStopToken(std::stop_token token); // stop acts as requestStop()
     // Connecting, and each wait for the next byte, may take at most `limit`; a request that
@@ -82,6 +84,10 @@ public:
     // a changed file comes whole (200) instead of as a piece of something else. Holds for
     // one request only.
     void setRange(std::int64_t first, std::int64_t last = -1, std::string validator = {});
+    // The body bytes of every later request are paid for in `limiter`, shared with other
+    // clients, as part of the transfer `share` (null: this client alone); null: no limit.
+    void setBandwidthLimiter(std::shared_ptr<BandwidthLimiter> limiter,
+                             BandwidthLimiter::Share share = nullptr);
     // Adds cookies in the Netscape cookie-file format, one line each.
     void addCookies(const std::vector<std::string>& lines);
 

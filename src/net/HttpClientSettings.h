@@ -1,8 +1,10 @@
 #pragma once
 
+#include "net/BandwidthLimiter.h"
 #include "net/ProxySettings.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -20,6 +22,12 @@ struct HttpClientSettings {
     // before it fails: a dead server must end as a failure, never as a request that runs for
     // ever. Zero: no limit.
     std::chrono::seconds stallTimeout{30};
+    // The speed limit that all requests of the program share; null: none. Copies share it, so
+    // a change of its rate reaches the transfers already running.
+    std::shared_ptr<BandwidthLimiter> bandwidth;
+    // The transfer whose share of the limit the requests draw from, so that a transfer over
+    // several connections gets one share; null: each client its own.
+    BandwidthLimiter::Share bandwidthShare = nullptr;
 
     // A copy for one request, with its own user agent and Referer (empty: none).
     HttpClientSettings forRequest(std::string requestUserAgent, std::string requestReferer) const {

@@ -1,27 +1,18 @@
 #include "net/HttpClient.h"
 #include "net/set_proxy.h"
 #include "support/ExpectThrow.h"
-#include "support/Files.h"
 #include "support/LocalHttpServer.h"
-#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 #include "support/TestCa.h"
+#include "support/Tinyproxy.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-extern char** environ;
 
 namespace vidmora {
 namespace {
@@ -29,54 +20,9 @@ namespace {
 using test::LocalHttpServer;
 using namespace std::chrono_literals;
 
-const char* const kTinyproxy = "/usr/bin/tinyproxy";
-const char* const kViaName = "vidmora-test-proxy";
-
-// A real tinyproxy in the foreground on a free port of 127.0.0.1, with a generated
-// configuration and its own log file, for the life of the object.
-class Tinyproxy {
-public:
-    Tinyproxy(const std::filesystem::path& folder, const std::string& basicAuth) {
-        port_ = test::FreeLoopbackPort();
-        log_ = folder / "tinyproxy.log";
-        const auto config = folder / "tinyproxy.conf";
-        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\n"
-                              << "Timeout 30\nMaxClients 8\nLogLevel Info\n"
-                              << "LogFile \"" << log_.string() << "\"\n"
-                              << "ViaProxyName \"" << kViaName << "\"\n"
-                              << (basicAuth.empty() ? "" : "BasicAuth " + basicAuth + "\n");
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string configPath = config.string();
-        char* argv[] = {const_cast<char*>(kTinyproxy), const_cast<char*>("-d"),
-                        const_cast<char*>("-c"), configPath.data(), nullptr};
-        const int spawned = posix_spawn(&pid_, kTinyproxy, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            throw std::runtime_error("cannot start tinyproxy");
-        }
-        for (int i = 0; i < 250 && !test::AcceptsConnections(port_); ++i) {
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    ~Tinyproxy() {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    Tinyproxy(const Tinyproxy&) = delete;
-    Tinyproxy& operator=(const Tinyproxy&) = delete;
-
-    std::string port() const { return std::to_string(port_); }
-    std::string log() const { return test::ReadFile(log_); }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::filesystem::path log_;
-};
+using test::Tinyproxy;
+const char* const kTinyproxy = Tinyproxy::kProgram;
+const char* const kViaName = Tinyproxy::kVia;
 
 // Sets an environment variable for one scope: the client must not read it.
 class ScopedEnv {
@@ -226,11 +172,21 @@ TEST_F(HttpProxyTest, LogsInWithTheStoredCredentials) {
 }
 
 TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
+    const auto enabled = [](std::string server, std::string port, std::string user,
+                            std::string password) {
+        ProxySettings settings;
+        settings.enabled = true;
+        settings.server = std::move(server);
+        settings.port = std::move(port);
+        settings.username = std::move(user);
+        settings.password = std::move(password);
+        return settings;
+    };
     const std::vector<std::pair<ProxySettings, std::string>> cases = {
-        {{true, "", "8080", "bob", "hunter2-pass"}, "no proxy server"},
-        {{true, "  ", "", "", ""}, "no proxy server"},
-        {{true, "127.0.0.1", "80a", "bob", "hunter2-pass"}, "\"80a\""},
-        {{true, "127.0.0.1", "70000", "", ""}, "\"70000\""},
+        {enabled("", "8080", "bob", "hunter2-pass"), "no proxy server"},
+        {enabled("  ", "", "", ""), "no proxy server"},
+        {enabled("127.0.0.1", "80a", "bob", "hunter2-pass"), "\"80a\""},
+        {enabled("127.0.0.1", "70000", "", ""), "\"70000\""},
     };
     for (const auto& [settings, expected] : cases) {
         SCOPED_TRACE(settings.server + ":" + settings.port);
@@ -242,6 +198,44 @@ TEST_F(HttpProxyTest, AnIncompleteProxySettingFailsInsteadOfGoingDirect) {
         EXPECT_EQ(message.find("hunter2-pass"), std::string::npos) << message;
     }
     EXPECT_EQ(requestsServed(), 0) << "a request went direct";
+}
+
+// The command line's whole address: scheme, login and port in one URL, for plain and
+// tunnelled requests alike.
+TEST_F(HttpProxyTest, AWholeAddressWithItsLoginCarriesHttpAndHttps) {
+    Tinyproxy proxy(temp.path(), "alice s3cr3t-pass");
+    ProxySettings settings;
+    settings.enabled = true;
+    settings.url = "http://alice:s3cr3t-pass@127.0.0.1:" + proxy.port();
+    HttpClient client;
+    client.setCaFile(ca.caFile().string());
+    set_proxy(client, settings);
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+    EXPECT_EQ(client.get(secureOrigin.url("/page")), "origin page");
+    EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(secureOrigin.port())),
+              std::string::npos)
+        << proxy.log();
+}
+
+// Asked for, the environment's proxy is used, and its no_proxy list is heeded.
+TEST_F(HttpProxyTest, TheEnvironmentsProxyWhenAskedFor) {
+    Tinyproxy proxy(temp.path(), "");
+    ProxySettings settings;
+    settings.fromEnvironment = true;
+    ScopedEnv httpProxy("http_proxy", "http://127.0.0.1:" + proxy.port());
+    {
+        ScopedEnv noProxy("no_proxy", "");
+        HttpClient client;
+        set_proxy(client, settings);
+        EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+        EXPECT_NE(via().find(kViaName), std::string::npos) << "Via: " << via();
+    }
+    ScopedEnv noProxy("no_proxy", "localhost,127.0.0.1");
+    HttpClient client;
+    set_proxy(client, settings);
+    EXPECT_EQ(client.get(origin.url("/page")), "origin page");
+    EXPECT_EQ(via(), "");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/MediaTools.h"
 #include "support/RawHttpServer.h"
 #include "support/TempDir.h"
+#include "support/Tinyproxy.h"
 #include "text/FmtFileSize.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,10 @@ class GetProcess {
 public:
     // `errorTo` replaces the file that takes stderr (a terminal, for instance).
     // `program` replaces the vidmora-get of the build (a copy with another converter).
+    // `inputFrom` becomes its standard input (default: the test's).
     GetProcess(const fs::path& folder, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {}, const fs::path& errorTo = {},
-               const fs::path& program = {})
+               const fs::path& program = {}, const fs::path& inputFrom = {})
         : out_(folder / "stdout.txt"), err_(errorTo.empty() ? folder / "stderr.txt" : errorTo) {
         std::vector<std::string> argv{
             program.empty() ? std::string(VIDMORA_BIN_DIR) + "/vidmora-get" : program.string()};
@@ -73,6 +75,9 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (!inputFrom.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 0, inputFrom.c_str(), O_RDONLY, 0);
+        }
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(),
@@ -536,6 +541,252 @@ bool HasControlCode(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 127;
     });
+}
+
+// Values that would make no sense are refused before anything is fetched, each with what
+// the option takes.
+TEST_F(VidmoraGetTest, BadOptionValuesAreRefusedWithWhatTheyTake) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string rate = "--limit-rate takes bytes per second from 1K to 16384M";
+    const std::vector<Case> cases = {
+        {{"--limit-rate", "0", "x"}, rate},
+        {{"--limit-rate", "-5K", "x"}, rate},
+        {{"--limit-rate", "1000", "x"}, rate},
+        {{"--limit-rate", "16385M", "x"}, rate},
+        {{"--limit-rate", "99999999999999999999", "x"}, rate},
+        {{"--limit-rate", "1.5M", "x"}, rate},
+        {{"--limit-rate", "2G", "x"}, rate},
+        {{"--jobs", "0", "-a", "links.txt"}, "--jobs takes a number from 1 to 16"},
+        {{"--jobs", "17", "-a", "links.txt"}, "--jobs takes a number from 1 to 16"},
+        {{"--proxy", "ftp://bob:hunter2@proxy.example", "x"},
+         "--proxy: the proxy address has the scheme \"ftp\""},
+        {{"--proxy", "http://bob:hunter2@:3128", "x"}, "--proxy: the proxy address does not parse"},
+        {{"-a"}, "-a needs a value"},
+    };
+    for (const Case& c : cases) {
+        GetProcess get(logs.path(), c.arguments);
+        EXPECT_EQ(get.wait(), 2);
+        EXPECT_NE(get.err().find("vidmora-get: " + c.message), std::string::npos) << get.err();
+        EXPECT_EQ(get.err().find("hunter2"), std::string::npos) << get.err();
+        EXPECT_EQ(get.out(), "");
+    }
+}
+
+// A batch file's links, each run to its end whatever became of the others; the summary
+// counts them and the exit status is the worst outcome.
+TEST_F(VidmoraGetTest, ABatchFileEndsWithItsSummaryAndTheWorstExitStatus) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> lines;
+        std::vector<std::string> options;
+        bool withoutConverter;
+        std::string summary;
+        int status;
+        std::vector<std::string> skipped;
+    };
+    const std::string good = site->pageUrl("json-basic");
+    const std::string other = site->pageUrl("hls-ts");
+    const std::string failing = site->pageUrl("no-title");
+    const std::vector<Case> cases = {
+        {"all done, two at once",
+         {"# my list", "", good, "   ", other},
+         {"--jobs", "2"},
+         false,
+         "2 done, 0 failed, 0 not converted",
+         0,
+         {}},
+        {"one failed", {failing, good}, {}, false, "1 done, 1 failed, 0 not converted", 1, {}},
+        {"one not converted",
+         {good},
+         {"--format", "4"},
+         true,
+         "0 done, 0 failed, 1 not converted",
+         3,
+         {}},
+        {"failed beats not converted",
+         {good, failing},
+         {"--format", "4"},
+         true,
+         "0 done, 1 failed, 1 not converted",
+         1,
+         {}},
+        {"bad lines skipped",
+         {std::string(9000, 'x'), "http://a\x01\x02", good, good + "\r", "#" + failing},
+         {},
+         false,
+         "1 done, 0 failed, 0 not converted",
+         0,
+         {"line 1 is longer than 8 KiB, skipped", "line 2 is not text, skipped",
+          "line 4 repeats the link of line 3, skipped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir folder;
+        test::TempDir bin;
+        std::string text;
+        for (const std::string& line : c.lines) {
+            text += line + "\n";
+        }
+        test::WriteFile(bin / "links.txt", text);
+        fs::path program;
+        if (c.withoutConverter) {
+            fs::copy_file(fs::path(VIDMORA_BIN_DIR) / "vidmora-get", bin / "vidmora-get");
+            program = bin / "vidmora-get";
+        }
+        std::vector<std::string> arguments{"--save-to", folder.path().string(), "-a",
+                                           (bin / "links.txt").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        GetProcess get(logs.path(), arguments, {}, {}, program);
+        EXPECT_EQ(get.wait(), c.status) << get.err();
+        EXPECT_EQ(LastLine(get.err()), c.summary) << get.err();
+        for (const std::string& skipped : c.skipped) {
+            EXPECT_NE(get.err().find("links.txt: " + skipped), std::string::npos) << get.err();
+        }
+        EXPECT_FALSE(HasControlCode(get.err())) << get.err();
+    }
+}
+
+// "-" reads the links from standard input; a batch with no links is an error, not a
+// silent success.
+TEST_F(VidmoraGetTest, ABatchFromStandardInput) {
+    test::WriteFile(logs / "links.txt", site->pageUrl("json-basic") + "\n");
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "-a", "-"}, {}, {}, {},
+                   logs / "links.txt");
+    EXPECT_EQ(get.wait(), 0) << get.err();
+    EXPECT_EQ(LastLine(get.out()), (saveTo / "Sunset Drive.mp4").string());
+    EXPECT_EQ(LastLine(get.err()), "1 done, 0 failed, 0 not converted");
+
+    test::WriteFile(logs / "empty.txt", "# nothing yet\n\n");
+    GetProcess empty(logs.path(), {"-a", (logs / "empty.txt").string()});
+    EXPECT_EQ(empty.wait(), 1);
+    EXPECT_NE(empty.err().find("no links in "), std::string::npos) << empty.err();
+}
+
+// The environment of the test run, with `extra` set on top.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return e.starts_with(name + "=");
+        });
+        if (!replaced) {
+            environment.push_back(variable);
+        }
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+// --proxy with a login, and without it the environment's http_proxy; an environment proxy
+// that does not parse is refused before any request.
+TEST_F(VidmoraGetTest, DownloadsThroughTheProxyOfTheOptionOrOfTheEnvironment) {
+    if (!test::Tinyproxy::Installed()) {
+        GTEST_SKIP() << "tinyproxy is not installed";
+    }
+    test::TempDir proxyFolder;
+    test::Tinyproxy proxy(proxyFolder.path(), "alice s3cr3t-pass");
+    const std::string url = site->httpBase() + "/big.bin?bytes=100000";
+    const std::string proxyUrl = "http://alice:s3cr3t-pass@127.0.0.1:" + proxy.port();
+    {
+        GetProcess get(logs.path(),
+                       {"--save-to", saveTo.path().string(), "--proxy", proxyUrl, "--stream-url",
+                        url, "Proxied"},
+                       EnvironmentWith({"no_proxy=127.0.0.1", "http_proxy="}));
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_EQ(fs::file_size(saveTo / "Proxied.flv"), 100000u);
+    }
+    const auto requests = [&proxy] {
+        std::size_t count = 0;
+        const std::string log = proxy.log();
+        for (auto at = log.find("big.bin"); at != std::string::npos;
+             at = log.find("big.bin", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::size_t throughOption = requests();
+    EXPECT_GE(throughOption, 2u) << "the HEAD and the GET: " << proxy.log();
+    {
+        GetProcess get(logs.path(),
+                       {"--save-to", saveTo.path().string(), "--stream-url", url, "FromEnv"},
+                       EnvironmentWith({"no_proxy=", "http_proxy=" + proxyUrl}));
+        ASSERT_EQ(get.wait(), 0) << get.err();
+        EXPECT_EQ(fs::file_size(saveTo / "FromEnv.flv"), 100000u);
+    }
+    EXPECT_GT(requests(), throughOption) << proxy.log();
+
+    GetProcess refused(logs.path(),
+                       {"--save-to", saveTo.path().string(), "--stream-url", url, "Refused"},
+                       EnvironmentWith({"https_proxy=socks9://bob:hunter2@proxy.example"}));
+    EXPECT_EQ(refused.wait(), 1);
+    EXPECT_NE(refused.err().find("the environment variable https_proxy: the proxy address has "
+                                 "the scheme \"socks9\""),
+              std::string::npos)
+        << refused.err();
+    EXPECT_EQ(refused.err().find("hunter2"), std::string::npos) << refused.err();
+    EXPECT_FALSE(fs::exists(saveTo / "Refused.flv"));
+}
+
+// A limit for the run slows it: 3 MiB at 1 MiB/s cannot take much less than three seconds
+// (only that lower bound is checked; loopback alone takes milliseconds).
+TEST_F(VidmoraGetTest, ALimitRateSlowsTheRun) {
+    const std::string url = site->httpBase() + "/big.bin?bytes=" + std::to_string(3 << 20);
+    const auto began = std::chrono::steady_clock::now();
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--limit-rate", "1M",
+                                 "--stream-url", url, "Limited"});
+    ASSERT_EQ(get.wait(), 0) << get.err();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 2500ms);
+    EXPECT_EQ(fs::file_size(saveTo / "Limited.flv"), 3u << 20);
+}
+
+// Batch files built to exhaust: each is read within its caps, says what it left out, and
+// goes no further than the links it took.
+TEST(VidmoraGetBatch, HostileBatchFilesAreReadWithinTheirCaps) {
+    struct Case {
+        std::string what;
+        std::string content;
+        std::vector<std::string> messages;
+    };
+    std::string manyLinks;
+    for (int i = 0; i < 10005; ++i) {
+        manyLinks += "not a link " + std::to_string(i) + "\n";
+    }
+    std::string longLines;
+    for (int i = 0; i < 25; ++i) {
+        longLines += std::string(9000, 'x') + "\n";
+    }
+    const std::vector<Case> cases = {
+        {"more links than taken",
+         manyLinks,
+         {"only the first 10000 links are taken", "0 done, 10000 failed, 0 not converted"}},
+        {"an endless binary line",
+         std::string(17 * 1024 * 1024, '\0'),
+         {"larger than 16 MiB; the rest was not read", "no links in "}},
+        {"many skipped lines",
+         longLines,
+         {"line 20 is longer than 8 KiB, skipped", "and 5 more lines skipped", "no links in "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir logs;
+        test::WriteFile(logs / "links.txt", c.content);
+        GetProcess get(logs.path(), {"-a", (logs / "links.txt").string()});
+        EXPECT_EQ(get.wait(), 1);
+        const std::string err = get.err();
+        std::size_t from = 0;
+        for (const std::string& message : c.messages) {
+            const std::size_t at = err.find(message, from);
+            EXPECT_NE(at, std::string::npos) << "missing or out of order: " << message;
+            from = at == std::string::npos ? from : at;
+        }
+        EXPECT_EQ(err.find("line 21 "), std::string::npos);
+        EXPECT_EQ(get.out(), "");
+    }
 }
 
 // Answers built to exhaust memory or to write into the terminal: each run ends with a clear

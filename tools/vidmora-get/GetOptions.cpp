@@ -2,8 +2,10 @@
 
 #include "FormatUsage.h"
 #include "download/convert/OutputFormat.h"
+#include "net/ProxyUrl.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace vidmora::get {
@@ -13,6 +15,12 @@ namespace {
 constexpr int kLastFormat = static_cast<int>(kOutputFormatCount) - 1;
 constexpr int kLongestStallTimeout = 3600;
 constexpr int kMostConnections = 16;
+constexpr int kMostJobs = 16;
+constexpr std::int64_t kKiB = 1024;
+// Below a KiB a second one read would keep a connection waiting for longer than the stall
+// limit; above 16 GiB a second is no limit any line can reach.
+constexpr std::int64_t kSlowestRate = kKiB;
+constexpr std::int64_t kFastestRate = 16 * kKiB * kKiB * kKiB;
 
 int ParseFormat(const std::string& text) {
     const std::string wrong = "--format takes a number from 0 to " + std::to_string(kLastFormat) +
@@ -58,11 +66,64 @@ int ParseConnections(const std::string& text) {
     return connections;
 }
 
+int ParseJobs(const std::string& text) {
+    const std::string wrong =
+        "--jobs takes a number from 1 to " + std::to_string(kMostJobs) + ", not \"" + text + "\"";
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument(wrong);
+    }
+    const int jobs = std::stoi(text);
+    if (jobs < 1 || jobs > kMostJobs) {
+        throw std::invalid_argument(wrong);
+    }
+    return jobs;
+}
+
+// Bytes a second, with K or M for 1024 or 1024 * 1024 (as aria2 and wget read them).
+std::int64_t ParseLimitRate(const std::string& text) {
+    const std::string wrong =
+        "--limit-rate takes bytes per second from 1K to 16384M (a whole number, K for 1024, "
+        "M for 1048576), not \"" +
+        text + "\"";
+    std::string digits = text;
+    std::int64_t unit = 1;
+    if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'k')) {
+        unit = kKiB;
+        digits.pop_back();
+    } else if (!digits.empty() && (digits.back() == 'M' || digits.back() == 'm')) {
+        unit = kKiB * kKiB;
+        digits.pop_back();
+    }
+    if (digits.empty() || digits.size() > 12 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::invalid_argument(wrong);
+    }
+    const std::int64_t rate = std::stoll(digits) * unit;
+    if (rate < kSlowestRate || rate > kFastestRate) {
+        throw std::invalid_argument(wrong);
+    }
+    return rate;
+}
+
+// A proxy address that cannot work is refused here, before any request.
+ProxySettings ParseProxy(const std::string& text) {
+    if (const std::string problem = ProxyUrlProblem(text); !problem.empty()) {
+        throw std::invalid_argument("--proxy: " + problem);
+    }
+    ProxySettings proxy;
+    proxy.enabled = true;
+    proxy.url = text;
+    return proxy;
+}
+
 } // namespace
 
 std::string GetUsage() {
     return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE]\n"
-           "                   [--stall-timeout SECONDS] [--connections N] LINK\n"
+           "                   [--stall-timeout SECONDS] [--connections N]\n"
+           "                   [--limit-rate RATE] [--proxy URL]\n"
+           "                   [-a FILE] [--jobs N] [LINK]\n"
            "\n"
            "Downloads the video of a primary-site page, of a direct link to a media file\n"
            "or HLS playlist, or of another web page that names its video in standard\n"
@@ -77,7 +138,18 @@ std::string GetUsage() {
            "                  give up on a connection that sends nothing for SECONDS\n"
            "                  (1 to 3600, default 30)\n"
            "  --connections N fetch a large file over up to N connections (1 to 16,\n"
-           "                  default 4; 1: a single stream)\n";
+           "                  default 4; 1: a single stream)\n"
+           "  --limit-rate RATE\n"
+           "                  take at most RATE bytes a second for the whole run, K or M\n"
+           "                  for 1024 or 1048576 (1K to 16384M; default: no limit)\n"
+           "  --proxy URL     go through the proxy URL: http://, https:// or socks5://,\n"
+           "                  then [USER:PASSWORD@]HOST[:PORT] (default: http_proxy,\n"
+           "                  https_proxy, all_proxy and no_proxy from the environment)\n"
+           "  -a, --batch-file FILE\n"
+           "                  download each link of FILE, one a line (- reads standard\n"
+           "                  input; blank lines and lines starting with # are skipped)\n"
+           "                  and end with a summary; the exit status is the worst one\n"
+           "  --jobs N        with -a, download up to N links at once (1 to 16, default 1)\n";
 }
 
 GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
@@ -107,6 +179,14 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
             options.retry.longestPause = options.retry.firstPause * 8;
         } else if (argument == "--connections") {
             options.connections = ParseConnections(value());
+        } else if (argument == "--limit-rate") {
+            options.client.bandwidth = std::make_shared<BandwidthLimiter>(ParseLimitRate(value()));
+        } else if (argument == "--proxy") {
+            options.client.proxy = ParseProxy(value());
+        } else if (argument == "-a" || argument == "--batch-file") {
+            options.batchFile = value();
+        } else if (argument == "--jobs") {
+            options.jobs = ParseJobs(value());
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
@@ -117,8 +197,13 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
             options.link = argument;
         }
     }
-    if (!options.help && options.link.empty() && options.streamUrl.empty()) {
+    if (!options.help && options.link.empty() && options.streamUrl.empty() &&
+        options.batchFile.empty()) {
         throw std::invalid_argument("no link given");
+    }
+    // Without --proxy the environment's proxy variables hold, as for other tools.
+    if (!options.client.proxy.enabled) {
+        options.client.proxy.fromEnvironment = true;
     }
     return options;
 }

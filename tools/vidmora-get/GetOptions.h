@@ -16,9 +16,15 @@ struct GetOptions {
     std::filesystem::path saveTo; // empty: the documents folder
     int format = 0;               // the Save As index, 0 to 10
     bool hq = false;              // download the high-quality stream when the page has one
+    // The proxy (--proxy, else the environment's), the trust anchors (--ca-file), the stall
+    // limit and the speed limit (--limit-rate, one for all downloads of the run).
     HttpClientSettings client;
-    int connections = 4; // --connections N: for one large file, 1 to 16    // direct, with the
-                         // extra trust anchors of --ca-file
+    int connections = 4; // --connections N: for one large file, 1 to 16
+    // -a FILE: the links to fetch, one a line ("-": standard input); empty: `link` alone.
+    std::string batchFile;
+    int jobs = 1; // --jobs N: links of the batch fetched at once, 1 to 16
+    // Progress as plain lines, also on a terminal: several downloads share stderr.
+    bool plainProgress = false;
     // Hidden, for tests and diagnosis: download this stream address directly, without
     // link intake or page grab; `link` then only names the file.
     std::string streamUrl;

@@ -22,7 +22,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
     EventQueue queue;
-    ProgressDisplay display(stderr, IsTerminal(stderr), HasConversion(item.format));
+    ProgressDisplay display(stderr, IsTerminal(stderr) && !options.plainProgress,
+                            HasConversion(item.format));
     DownloadFunction download = [&display, &queue,
                                  &options](TItem entry, const HttpClientSettings& client,
                                            DownloadSink& sink, std::stop_token stop) {

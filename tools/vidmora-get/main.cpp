@@ -1,17 +1,17 @@
-// vidmora-get: the command-line road of one video, from page link to file.
-#include "DocumentsFolder.h"
-#include "EntryFromLink.h"
+// vidmora-get: the command-line road of videos, from page link to file.
+#include "BatchLinks.h"
+#include "EnvironmentProxy.h"
 #include "GetOptions.h"
-#include "RunDownload.h"
+#include "RunBatch.h"
+#include "RunLink.h"
 #include "StopSignal.h"
-#include "intake/MakeEntryReady.h"
 #include "text/ShowableText.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -28,40 +28,65 @@ int Fail(const std::string& message) {
     return kExitFailed;
 }
 
-int Run(const vidmora::get::GetOptions& options) {
+int ExitStatus(vidmora::get::LinkOutcome outcome) {
+    using vidmora::get::LinkOutcome;
+    switch (outcome) {
+    case LinkOutcome::Done:
+        return kExitDone;
+    case LinkOutcome::NotConverted:
+        return kExitNotConverted;
+    case LinkOutcome::Stopped:
+        return kExitStopped;
+    case LinkOutcome::Failed:
+        break;
+    }
+    return kExitFailed;
+}
+
+// The links of the batch file (and the command line's link first, when there is one), with
+// what was skipped said on stderr.
+std::vector<std::string> BatchOf(const vidmora::get::GetOptions& options) {
     using namespace vidmora::get;
-    std::filesystem::path saveTo = options.saveTo.empty() ? DocumentsFolder() : options.saveTo;
-    if (saveTo.empty()) {
-        return Fail("no documents folder; name one with --save-to");
+    const bool standardInput = options.batchFile == "-";
+    std::FILE* input = standardInput ? stdin : std::fopen(options.batchFile.c_str(), "rb");
+    if (input == nullptr) {
+        throw std::runtime_error("cannot read " + options.batchFile + ": " + std::strerror(errno));
     }
-    std::optional<vidmora::TItem> entry = EntryFromLink(options);
-    if (StopSignalled()) {
-        std::fprintf(stderr, "Stopped\n");
-        return kExitStopped;
+    BatchLinks batch = ReadBatchLinks(input);
+    if (!standardInput) {
+        std::fclose(input);
     }
-    if (!entry) {
-        return kExitFailed; // the reasons are printed already
+    const std::string name = standardInput ? "standard input" : options.batchFile;
+    for (const std::string& skipped : batch.skipped) {
+        std::fprintf(stderr, "vidmora-get: %s: %s\n", vidmora::ShowableText(name).c_str(),
+                     skipped.c_str());
     }
-    std::error_code error;
-    std::filesystem::create_directories(saveTo, error);
-    if (error) {
-        return Fail("cannot create " + saveTo.string() + ": " + error.message());
+    if (!options.link.empty()) {
+        std::erase(batch.links, options.link);
+        batch.links.insert(batch.links.begin(), options.link);
     }
+    if (batch.links.empty()) {
+        throw std::runtime_error("no links in " + name);
+    }
+    return batch.links;
+}
 
-    vidmora::MakeEntryReady(*entry, options.format, saveTo.string());
-    entry->thread_id = 1;
-
-    DownloadOutcome outcome = RunDownload(*entry, options);
-    if (outcome.item.status == vidmora::kStatusDone) {
-        const auto file = std::filesystem::path(outcome.item.saveto) / outcome.item.filename;
-        std::printf("%s\n", file.string().c_str());
-        return outcome.item.error.empty() ? kExitDone : kExitNotConverted;
+int Run(vidmora::get::GetOptions options) {
+    using namespace vidmora::get;
+    if (options.client.proxy.fromEnvironment) {
+        if (const std::string problem = EnvironmentProxyProblem(); !problem.empty()) {
+            return Fail(problem);
+        }
     }
-    if (outcome.stopped && outcome.item.error.empty()) {
-        std::fprintf(stderr, "Stopped\n");
-        return kExitStopped;
+    if (options.batchFile.empty()) {
+        return ExitStatus(RunLink(options));
     }
-    return Fail(outcome.item.error.empty() ? "download failed" : outcome.item.error);
+    const std::vector<std::string> links = BatchOf(options);
+    // Bars redrawn in place would overwrite each other.
+    options.plainProgress = options.jobs > 1;
+    const BatchSummary summary = RunBatch(links, options);
+    std::fprintf(stderr, "%s\n", summary.text().c_str());
+    return summary.exitStatus();
 }
 
 } // namespace
@@ -72,7 +97,8 @@ int main(int argc, char** argv) {
     try {
         options = ParseGetOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "vidmora-get: %s\n\n%s", error.what(), GetUsage().c_str());
+        std::fprintf(stderr, "vidmora-get: %s\n\n%s", vidmora::ShowableText(error.what()).c_str(),
+                     GetUsage().c_str());
         return kExitUsage;
     }
     if (options.help) {
@@ -81,7 +107,7 @@ int main(int argc, char** argv) {
     }
     CatchStopSignals();
     try {
-        return Run(options);
+        return Run(std::move(options));
     } catch (const std::exception& error) {
         return Fail(error.what());
     }
