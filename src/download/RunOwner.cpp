@@ -2,6 +2,7 @@
 
 #include "download/RunKey.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vidmora {
@@ -17,6 +18,30 @@ RunOwner::~RunOwner() {
 
 std::uint32_t RunOwner::start(const TItem& entry, const HttpClientSettings& client) {
     const std::uint32_t key = next_run_key();
+    launch(key, entry, client);
+    return key;
+}
+
+std::uint32_t RunOwner::startOrQueue(const TItem& entry, const HttpClientSettings& client) {
+    const auto waiting = std::find(queued_.begin(), queued_.end(), entry.thread_id);
+    const bool wasWaiting = entry.thread_id != 0 && waiting != queued_.end();
+    if (!roomForOneMore()) {
+        if (wasWaiting) {
+            return entry.thread_id;
+        }
+        const std::uint32_t key = next_run_key();
+        queued_.push_back(key);
+        return key;
+    }
+    if (wasWaiting) {
+        queued_.erase(waiting);
+        launch(entry.thread_id, entry, client);
+        return entry.thread_id;
+    }
+    return start(entry, client);
+}
+
+void RunOwner::launch(std::uint32_t key, const TItem& entry, const HttpClientSettings& client) {
     Run& run = runs_[key];
     TItem copy = entry;
     copy.thread_id = key;
@@ -31,7 +56,41 @@ std::uint32_t RunOwner::start(const TItem& entry, const HttpClientSettings& clie
             ended.ended = true;
             sink_.post(std::move(ended));
         });
-    return key;
+}
+
+void RunOwner::setLimit(int limit) {
+    limit_ = std::max(limit, 0);
+    startWaiting();
+}
+
+void RunOwner::dequeue(std::uint32_t key) {
+    queued_.erase(std::remove(queued_.begin(), queued_.end(), key), queued_.end());
+}
+
+bool RunOwner::roomForOneMore() const {
+    return limit_ <= 0 || runs_.size() < static_cast<std::size_t>(limit_);
+}
+
+void RunOwner::startWaiting() {
+    while (!queued_.empty() && roomForOneMore()) {
+        auto next = queued_.begin();
+        if (rank_) {
+            // An entry that is gone leaves the queue; the first in list order goes first.
+            std::erase_if(queued_, [this](std::uint32_t key) { return !rank_(key); });
+            if (queued_.empty()) {
+                break;
+            }
+            next = std::min_element(
+                queued_.begin(), queued_.end(),
+                [this](std::uint32_t a, std::uint32_t b) { return *rank_(a) < *rank_(b); });
+        }
+        const std::uint32_t key = *next;
+        if (startQueued_) {
+            startQueued_(key);
+        }
+        // Started (which took it out already), or no longer startable.
+        dequeue(key);
+    }
 }
 
 void RunOwner::stop(std::uint32_t key) {
@@ -45,7 +104,12 @@ void RunOwner::stop(std::uint32_t key) {
 
 RunOwner::RunState RunOwner::state(std::uint32_t key) const {
     auto run = runs_.find(key);
-    return run == runs_.end() ? RunState::None : run->second.state;
+    if (run != runs_.end()) {
+        return run->second.state;
+    }
+    const bool waiting =
+        key != 0 && std::find(queued_.begin(), queued_.end(), key) != queued_.end();
+    return waiting ? RunState::Queued : RunState::None;
 }
 
 void RunOwner::deliver(const DownloadEvent& event) {
@@ -61,6 +125,7 @@ void RunOwner::deliver(const DownloadEvent& event) {
         observer_(event);
     }
     if (event.ended) {
+        startWaiting();
         checkAllEnded();
     }
 }
@@ -109,6 +174,7 @@ void RunOwner::grabEnded(std::uint64_t id, bool stopped, TItem result) {
 }
 
 void RunOwner::stopAll() {
+    queued_.clear();
     for (auto& [key, run] : runs_) {
         if (run.state == RunState::Running) {
             run.state = RunState::Ending;

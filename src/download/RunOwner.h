@@ -31,6 +31,7 @@ class RunOwner {
 public:
     enum class RunState {
         None,    // no such run, or it has ended
+        Queued,  // waiting for a free place (see setLimit)
         Running, // working
         Ending,  // asked to stop, not yet ended
     };
@@ -42,6 +43,12 @@ public:
     // Runs `function` on the owner's thread later; callable from any thread.
     using Post = std::function<void(std::function<void()>)>;
     using GrabDone = std::function<void(TItem result)>;
+    // Starts the entry that waits under `key`, by calling startOrQueue() with it; called when a
+    // place is free, on the owner's thread.
+    using StartQueued = std::function<void(std::uint32_t key)>;
+    // Where the entry that waits under `key` stands in the list (the queue goes in list
+    // order); nothing when it is gone, which takes it out of the queue.
+    using QueueRank = std::function<std::optional<std::size_t>(std::uint32_t key)>;
 
     RunOwner(DownloadSink& sink, Post post, DownloadFunction download, GrabFunction grab = {});
     // Stops everything and waits for it (joinAll).
@@ -55,6 +62,21 @@ public:
     // it as the entry's thread_id). Nothing is started without a download function: the key
     // is then still returned, and the run ends at once.
     std::uint32_t start(const TItem& entry, const HttpClientSettings& client);
+    // As start(), while fewer runs than the limit exist (ending ones count); otherwise the
+    // entry waits under the key returned (state Queued) until startQueued is told to start
+    // it. An entry whose thread_id is a key that waits starts under that key.
+    std::uint32_t startOrQueue(const TItem& entry, const HttpClientSettings& client);
+    // At most `limit` runs at once (0: no limit). A raised limit starts waiting entries at
+    // once; a lowered one lets the runs go on and starts nothing until there is room.
+    void setLimit(int limit);
+    int limit() const { return limit_; }
+    void setQueue(StartQueued startQueued, QueueRank rank) {
+        startQueued_ = std::move(startQueued);
+        rank_ = std::move(rank);
+    }
+    // Takes a waiting entry out of the queue.
+    void dequeue(std::uint32_t key);
+    std::size_t queuedCount() const { return queued_.size(); }
     // Asks run `key` to end; its transfer in flight is aborted. It stays Ending until its
     // `ended` event has been delivered.
     void stop(std::uint32_t key);
@@ -94,6 +116,10 @@ private:
 
     void grabEnded(std::uint64_t id, bool stopped, TItem result);
     void checkAllEnded();
+    bool roomForOneMore() const;
+    // Starts waiting entries, first in list order first, while there is room.
+    void startWaiting();
+    void launch(std::uint32_t key, const TItem& entry, const HttpClientSettings& client);
 
     DownloadSink& sink_;
     Post post_;
@@ -102,6 +128,10 @@ private:
     Observer observer_;
     std::map<std::uint32_t, Run> runs_;
     std::map<std::uint64_t, Grab> grabs_;
+    std::vector<std::uint32_t> queued_;
+    int limit_ = 0;
+    StartQueued startQueued_;
+    QueueRank rank_;
     std::uint64_t nextGrab_ = 0;
     std::function<void()> allEnded_;
     // Outlives the owner in the calls it posted, which must not touch a gone owner.
