@@ -15,17 +15,27 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vidmora {
 
 namespace {
 QString size_text(std::int64_t size) {
-    return size == kSizeUnknown ? QStringLiteral("chunked")
-                                : QString::fromStdString(FmtFileSize(size));
+    if (size == kSizeUnknown) {
+        return QStringLiteral("chunked");
+    }
+    // A playlist stream has no size until its segments arrive; the run then shows the
+    // bytes so far.
+    if (size == kSizePlaylist) {
+        return QStringLiteral("stream");
+    }
+    return QString::fromStdString(FmtFileSize(size));
 }
 } // namespace
 
@@ -51,6 +61,7 @@ void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress
         MainListView_->setItem(row, column, cell);
     }
     setRowToolTip(row, QString::fromStdString(item.error));
+    showRowState(row);
 }
 
 void T_mainForm::setCellText(int row, ListColumn column, const std::string& text) {
@@ -78,8 +89,14 @@ void T_mainForm::add_list_row(const TItem& item) {
 }
 
 int T_mainForm::selected_index() const {
-    const QList<QTableWidgetItem*> selected = MainListView_->selectedItems();
-    return selected.isEmpty() ? -1 : selected.first()->row();
+    // The row the user last clicked (or right-clicked) when it is among the selected ones,
+    // otherwise the first selected row.
+    const QModelIndex current = MainListView_->currentIndex();
+    if (current.isValid() && MainListView_->selectionModel()->isRowSelected(current.row())) {
+        return current.row();
+    }
+    const std::vector<int> rows = selected_entries();
+    return rows.empty() ? -1 : rows.front();
 }
 
 std::optional<int> T_mainForm::selected_entry() const {
@@ -90,12 +107,28 @@ std::optional<int> T_mainForm::selected_entry() const {
     return row;
 }
 
+std::vector<int> T_mainForm::selected_entries() const {
+    std::vector<int> rows;
+    const int entries = static_cast<int>(ItemList_.size());
+    for (const QModelIndex& index : MainListView_->selectionModel()->selectedRows()) {
+        if (index.row() < entries && !ItemList_[index.row()].title.empty()) {
+            rows.push_back(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void T_mainForm::select_row(int row) {
     if (row < 0) {
         MainListView_->clearSelection();
         MainListView_->setCurrentItem(nullptr);
     } else {
-        MainListView_->selectRow(row);
+        // Only this row, whatever modifier keys are held: the list's own selectRow() would
+        // add to an extended selection under Ctrl or Shift.
+        const QModelIndex index = MainListView_->model()->index(row, kVideoColumn);
+        MainListView_->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -103,17 +136,16 @@ void T_mainForm::enable_buttons() {
     bool start = false;
     bool stop = false;
     bool remove = false;
-    bool done = false;
-    const std::optional<int> i = selected_entry();
-    if (i && !ItemList_[*i].title.empty()) {
-        const int status = ItemList_[*i].status;
+    for (int i : selected_entries()) {
+        const int status = ItemList_[i].status;
         // While a grab runs the entry being grabbed is the last one, without a row:
         // nothing may move it, so only Remove waits; the other rows stay usable.
-        remove = status != kStatusDownloading && !grabbing_;
-        start = status == kStatusReady;
-        stop = status == kStatusDownloading;
-        done = status == kStatusDone;
+        remove = remove || (status != kStatusDownloading && !grabbing_);
+        start = start || status == kStatusReady;
+        stop = stop || status == kStatusDownloading;
     }
+    const std::optional<int> i = selected_entry();
+    const bool done = i && !ItemList_[*i].title.empty() && ItemList_[*i].status == kStatusDone;
     StartAdvToolButton_->setEnabled(start);
     StopAdvToolButton_->setEnabled(stop);
     RemoveAdvToolButton_->setEnabled(remove);
@@ -124,29 +156,65 @@ void T_mainForm::enable_buttons() {
     removeItem_->setEnabled(remove);
     playItem_->setEnabled(done);
     openVideoItem_->setEnabled(done);
+    enableListCommands();
 }
 
 void T_mainForm::StartAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    if (!i || ItemList_[*i].status != kStatusReady || ItemList_[*i].title.empty()) {
+    for (int i : selected_entries()) {
+        start_entry(i);
+    }
+    showRowStates();
+}
+
+void T_mainForm::StopAdvToolButtonClick() {
+    for (int i : selected_entries()) {
+        stop_entry(i);
+    }
+    showRowStates();
+}
+
+void T_mainForm::RemoveAdvToolButtonClick() {
+    const std::vector<int> rows = selected_entries();
+    if (grabbing_ || rows.empty()) {
         return;
     }
-    TItem& item = ItemList_[*i];
+    int removed = 0;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (ItemList_[*row].status != kStatusDownloading) {
+            remove_entry(*row);
+            ++removed;
+        }
+    }
+    if (removed == 0) {
+        return;
+    }
+    // The row that moved into the first removed one's place takes the selection, or the
+    // new last row when the list ended there.
+    select_row(std::min(rows.front(), MainListView_->rowCount() - 1));
+    MainListView_->viewport()->update();
+    enable_buttons();
+}
+
+void T_mainForm::start_entry(int i) {
+    if (ItemList_[i].status != kStatusReady || ItemList_[i].title.empty()) {
+        return;
+    }
+    TItem& item = ItemList_[i];
     // A save folder that is missing (the documents folder of a fresh account too) is
     // made now; one that cannot be made fails the entry with that reason.
     const QString folder = QString::fromStdString(item.saveto);
     if (!QDir().mkpath(folder)) {
         item.error = "Cannot create the save folder \"" +
                      QDir::toNativeSeparators(folder).toStdString() + "\"";
-        setCellText(*i, kProgressColumn, "Failed");
-        setRowToolTip(*i, QString::fromStdString(item.error));
+        setCellText(i, kProgressColumn, "Failed");
+        setRowToolTip(i, QString::fromStdString(item.error));
         messages_->show_error(QStringLiteral("Error"), QString::fromStdString(item.error));
         return;
     }
     item.status = kStatusDownloading;
     item.error.clear();
     item.thread_id = next_run_key();
-    setRowToolTip(*i, QString());
+    setRowToolTip(i, QString());
     enable_buttons();
     if (!services_.download) {
         return;
@@ -157,32 +225,24 @@ void T_mainForm::StartAdvToolButtonClick() {
                       sink](std::stop_token stop) { download(copy, client, *sink, stop); });
 }
 
-void T_mainForm::StopAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    if (!i || ItemList_[*i].status != kStatusDownloading) {
+void T_mainForm::stop_entry(int i) {
+    if (ItemList_[i].status != kStatusDownloading) {
         return;
     }
-    auto worker = workers_.find(ItemList_[*i].thread_id);
+    auto worker = workers_.find(ItemList_[i].thread_id);
     if (worker != workers_.end()) {
         worker->second.request_stop();
     }
-    ItemList_[*i].status = kStatusReady;
+    ItemList_[i].status = kStatusReady;
     enable_buttons();
 }
 
-void T_mainForm::RemoveAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    if (grabbing_ || !i) {
-        return;
-    }
-    ItemList_.erase(ItemList_.begin() + *i);
-    for (std::size_t k = *i; k < ItemList_.size(); ++k) {
+void T_mainForm::remove_entry(int i) {
+    ItemList_.erase(ItemList_.begin() + i);
+    for (std::size_t k = i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
     }
-    MainListView_->removeRow(*i);
-    select_row(-1);
-    MainListView_->viewport()->update();
-    enable_buttons();
+    MainListView_->removeRow(i);
 }
 
 QString T_mainForm::existing_file_of(int i) {
@@ -308,6 +368,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     if (change.commandsChanged) {
         enable_buttons();
     }
+    showRowEvent(row, event);
 }
 
 void T_mainForm::workerEnded(std::uint32_t key) {

@@ -48,7 +48,6 @@ void T_mainForm::changeEvent(QEvent* event) {
 
 void T_mainForm::FormActivate() {
     load_settings();
-    MainListView_->setColumnWidth(kVideoColumn, kListColumnWidths[kVideoColumn]);
     DownloadAdvComboBoxChange();
     enable_buttons();
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace vidmora;
 using vidmora::test::AppHarness;
@@ -168,7 +169,7 @@ private slots:
         add_ready(*app.main, "chunked", kSizeUnknown);
         add_ready(*app.main, "playlist", kSizePlaylist);
         QCOMPARE(cell(app, 0, 1), QStringLiteral("chunked"));
-        QCOMPARE(cell(app, 1, 1), QStringLiteral("-2 b"));
+        QCOMPARE(cell(app, 1, 1), QStringLiteral("stream"));
         QCOMPARE(cell(app, 1, 2), QStringLiteral("0%"));
         QCOMPARE(list(app)->item(1, 2)->textAlignment(), int(Qt::AlignCenter));
         QCOMPARE(app.main->selected_index(), 1);
@@ -195,7 +196,9 @@ private slots:
         for (int k = 0; k < 2; ++k) {
             QCOMPARE(app.main->items()[k].id, k);
         }
-        QCOMPARE(app.main->selected_index(), -1);
+        // The row that moved up into the removed one's place is selected.
+        QCOMPARE(app.main->selected_index(), 1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Stop"));
 
         // An event of a run that has no entry is dropped.
         std::thread([sink = app.main->download_sink()] {
@@ -861,10 +864,13 @@ private slots:
         }
         // Every Progress text each run shows, in the order shown.
         std::map<std::uint32_t, std::vector<int>> shown;
+        std::map<std::uint32_t, QString> last;
         connect(list(app), &QTableWidget::itemChanged, [&](QTableWidgetItem* item) {
             const QString text = item->text();
-            if (item->column() == 2 && text.endsWith('%')) {
-                shown[app.main->items()[item->row()].thread_id].push_back(text.chopped(1).toInt());
+            const std::uint32_t key = app.main->items()[item->row()].thread_id;
+            if (item->column() == 2 && text.endsWith('%') && key != 0 &&
+                std::exchange(last[key], text) != text) {
+                shown[key].push_back(text.chopped(1).toInt());
             }
         });
         for (int i = 0; i < kRuns; ++i) {
@@ -873,14 +879,11 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(app.main->running_workers(), std::size_t(0), 120000);
         QCOMPARE(int(shown.size()), kRuns);
-        // The transfer counts up; the finishing stage starts again from "0%" and ends at
-        // "100%".
+        // The transfer counts up to "100%"; a download kept as it came shows no step back
+        // to "0%" for its finishing stage.
         for (const auto& [key, percentages] : shown) {
-            const auto finishing = std::find(percentages.begin() + 1, percentages.end(), 0);
-            QVERIFY2(finishing != percentages.end(), qPrintable(QString::number(key)));
-            QVERIFY2(std::is_sorted(percentages.begin(), finishing),
+            QVERIFY2(std::is_sorted(percentages.begin(), percentages.end()),
                      qPrintable(QStringLiteral("run %1 went back").arg(key)));
-            QVERIFY(std::is_sorted(finishing, percentages.end()));
             QCOMPARE(percentages.back(), 100);
         }
     }
