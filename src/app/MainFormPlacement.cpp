@@ -30,7 +30,8 @@ std::unique_ptr<QSettings> placement_store() {
                                        QStringLiteral("Vidmora Video Downloader window"));
 }
 
-const QString kGeometry = QStringLiteral("geometry");
+const QString kPosition = QStringLiteral("position");
+const QString kSize = QStringLiteral("size");
 const QString kMaximised = QStringLiteral("maximised");
 } // namespace
 
@@ -74,27 +75,33 @@ void T_mainForm::place_on_screen(const QRect& available) {
         const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
         frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
     }
-    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    // A window manager may put a new window lower than asked (a title bar's height and
+    // more was seen), so a screen that is short of room keeps that much spare.
+    const QSize room =
+        (available.size() - frame - QSize(0, frame.height())).expandedTo(QSize(1, 1));
     setMinimumSize(QSize(kClientWidth, kClientHeight).boundedTo(room));
 
     const std::unique_ptr<QSettings> store = placement_store();
-    QRect wanted = store->value(kGeometry).toRect();
-    const bool remembered = wanted.isValid() && available.contains(wanted.center());
+    // The place is the frame's top left corner, as move() takes it.
+    QPoint place = store->value(kPosition).toPoint();
+    QSize wanted = store->value(kSize).toSize();
+    const bool remembered = wanted.isValid() && store->contains(kPosition) &&
+                            available.contains(QRect(place, wanted + frame).center());
     if (!remembered) {
-        wanted = QRect(QPoint(), QSize(kClientWidth, kClientHeight));
+        wanted = QSize(kClientWidth, kClientHeight);
     }
-    wanted.setSize(wanted.size().boundedTo(room).expandedTo(minimumSize()));
+    wanted = wanted.boundedTo(room).expandedTo(minimumSize());
+    const QSize outer = wanted + frame;
     if (!remembered) {
-        wanted.moveCenter(available.center());
+        place = available.center() - QPoint(outer.width() / 2, outer.height() / 2);
     }
     // Kept whole on the screen, its title bar first.
-    wanted.moveLeft(std::clamp(wanted.left(), available.left() + frame.width() / 2,
-                               std::max(available.left() + frame.width() / 2,
-                                        available.right() - wanted.width() - frame.width() / 2)));
-    wanted.moveTop(std::clamp(wanted.top(), available.top() + frame.height() - frame.width() / 2,
-                              std::max(available.top() + frame.height() - frame.width() / 2,
-                                       available.bottom() - wanted.height() - frame.width() / 2)));
-    setGeometry(wanted);
+    place.setX(std::clamp(place.x(), available.left(),
+                          std::max(available.left(), available.right() + 1 - outer.width())));
+    place.setY(std::clamp(place.y(), available.top(),
+                          std::max(available.top(), available.bottom() + 1 - outer.height())));
+    resize(wanted);
+    move(place);
     if (remembered && store->value(kMaximised).toBool()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -102,7 +109,11 @@ void T_mainForm::place_on_screen(const QRect& available) {
 
 void T_mainForm::store_placement() {
     const std::unique_ptr<QSettings> store = placement_store();
-    store->setValue(kGeometry, normalGeometry().isValid() ? normalGeometry() : geometry());
+    // A maximised window keeps the place and size it goes back to.
+    if (!isMaximized()) {
+        store->setValue(kPosition, pos());
+        store->setValue(kSize, size());
+    }
     store->setValue(kMaximised, isMaximized());
 }
 

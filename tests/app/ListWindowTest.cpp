@@ -162,23 +162,28 @@ private slots:
     void theWindowFitsASmallScreenAndComesBackWhereItWas() {
         // A 1280 x 1024 screen scaled twice over leaves 640 x 512 with a panel taking 32.
         const QRect small(0, 0, 640, 480);
+        QPoint place;
         {
             AppHarness app;
             app.main->place_on_screen(small);
             app.main->show();
             QVERIFY(small.contains(app.main->frameGeometry()));
             QVERIFY(app.main->minimumHeight() <= small.height());
-            app.main->place_on_screen(QRect(0, 0, 1920, 1080));
+            const QRect large(0, 0, 1920, 1080);
+            app.main->place_on_screen(large);
             QCOMPARE(app.main->size(), QSize(613, 557));
-            QCOMPARE(app.main->geometry().center(), QRect(0, 0, 1920, 1080).center());
+            QVERIFY(large.contains(app.main->frameGeometry()));
+            QVERIFY((app.main->frameGeometry().center() - large.center()).manhattanLength() < 40);
 
             app.main->setGeometry(200, 150, 900, 700);
+            place = app.main->pos();
             app.main->set_shutdown_delays(0, 0);
             app.main->ExitAdvToolButtonClick();
         }
         AppHarness next;
         next.main->place_on_screen(QRect(0, 0, 1920, 1080));
-        QCOMPARE(next.main->geometry(), QRect(200, 150, 900, 700));
+        QCOMPARE(next.main->pos(), place);
+        QCOMPARE(next.main->size(), QSize(900, 700));
         // Remembered on a larger screen, it still fits the small one.
         next.main->place_on_screen(small);
         next.main->show();
