@@ -5,6 +5,7 @@
 #include "T_mainForm.h"
 
 #include "FolderEdit.h"
+#include "T_waitForm.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -67,8 +68,11 @@ void T_mainForm::buildShortcuts() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), MainListView_);
     escape->setContext(Qt::WidgetShortcut);
     for (QShortcut* shortcut : {stop, escape}) {
-        on(shortcut, &QShortcut::activated, [this] {
-            if (StopAdvToolButton_->isEnabled()) {
+        on(shortcut, &QShortcut::activated, [this, shortcut, escape] {
+            // While a page is grabbed, Escape is the wait window's Stop wherever it is pressed.
+            if (shortcut == escape && grabbing_) {
+                waitForm_.Stop1AdvToolButtonClick();
+            } else if (StopAdvToolButton_->isEnabled()) {
                 StopAdvToolButtonClick();
             }
         });

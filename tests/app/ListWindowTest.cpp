@@ -384,12 +384,15 @@ private slots:
 
     void escapeInTheWaitWindowStopsAndSilencesTheGrab_data() {
         QTest::addColumn<bool>("stop");
-        QTest::newRow("left alone") << false;
-        QTest::newRow("stopped with Escape") << true;
+        QTest::addColumn<bool>("inTheList");
+        QTest::newRow("left alone") << false << false;
+        QTest::newRow("Escape in the wait window") << true << false;
+        QTest::newRow("Escape in the list") << true << true;
     }
 
     void escapeInTheWaitWindowStopsAndSilencesTheGrab() {
         QFETCH(bool, stop);
+        QFETCH(bool, inTheList);
         std::atomic<bool> answer{false};
         GrabFunction grab = [&answer](TItem, const HttpClientSettings&, std::stop_token,
                                       const GrabMessage& message) {
@@ -407,7 +410,12 @@ private slots:
         QVERIFY(app.main->grabbing());
         QTRY_VERIFY(app.wait->isVisible());
         if (stop) {
-            QTest::keyClick(app.wait.get(), Qt::Key_Escape);
+            if (inTheList) {
+                list(app)->setFocus();
+                QTest::keyClick(list(app), Qt::Key_Escape);
+            } else {
+                QTest::keyClick(app.wait.get(), Qt::Key_Escape);
+            }
             QVERIFY(app.wait->stopping());
             QVERIFY(!app.wait->stopButton()->isEnabled());
             QCOMPARE(app.wait->waitText()->text(), QStringLiteral("Stopping ..."));
