@@ -51,7 +51,7 @@ T_waitForm::T_waitForm(QWidget* parent)
     busy_->setObjectName(QStringLiteral("WaitBusyBar"));
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
-    busy_->setGeometry(10, 26, 305, 5);
+    busy_->setGeometry(10, 26, 305, 4);
 
     graceTimer_.setSingleShot(true);
     graceTimer_.setInterval(kStopGraceMs);
