@@ -8,8 +8,9 @@ class QToolButton;
 
 namespace vidmora {
 
-// A folder field: a line that cannot be typed into and a browse button that picks a
-// folder. It remembers the text before the last change so a handler can undo it.
+// A folder field: a line that cannot be typed into (it reads as plain text, and a click
+// on it browses) and a browse button that picks a folder. It remembers the text before the last
+// change so a handler can undo it.
 class FolderEdit : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +22,14 @@ public:
     // Shows the text before the last change again, without emitting textChanged.
     void undo();
     QToolButton* browseButton() const { return browse_; }
+    QLineEdit* line() const { return line_; }
 
 signals:
     void textChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void browse();

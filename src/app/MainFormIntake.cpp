@@ -38,6 +38,8 @@ void T_mainForm::AddAdvToolButtonClick() {
 
 void T_mainForm::startGrab(TItem entry) {
     grabbing_ = true;
+    grabStopped_ = false;
+    grabMessages_.clear();
     const std::uint64_t generation = ++grabGeneration_;
     AddAdvToolButton_->setEnabled(false);
     LinkAdvLUEdit_->setEnabled(false);
@@ -52,9 +54,9 @@ void T_mainForm::startGrab(TItem entry) {
     GrabMessage message = [this, generation](const std::string& caption, const std::string& text) {
         queue_call(this, [this, generation, caption = QString::fromStdString(caption),
                           text = QString::fromStdString(text)] {
-            // A grab the user gave up has nothing more to say.
-            if (generation == grabGeneration_) {
-                messages_->show_error(caption, text);
+            // A grab the user stopped or gave up has nothing more to say.
+            if (generation == grabGeneration_ && !grabStopped_) {
+                grabMessages_.emplace_back(caption, text);
             }
         });
     };
@@ -76,7 +78,19 @@ void T_mainForm::endGrab() {
         activateWindow();
     }
     focusLinkField();
+    // What the grab said is shown once the wait window is gone, unless the user stopped it.
+    if (!grabStopped_) {
+        for (const auto& [caption, text] : grabMessages_) {
+            messages_->show_error(caption, text);
+        }
+    }
+    grabMessages_.clear();
     messages_->release();
+}
+
+void T_mainForm::grabStopRequested() {
+    grabStopped_ = true;
+    grabMessages_.clear();
 }
 
 void T_mainForm::grabFinished(std::uint64_t generation, TItem result) {

@@ -6,6 +6,7 @@
 #include "MessagePresenter.h"
 #include "QueuedDownloadSink.h"
 #include "T_InfoForm.h"
+#include "T_limitsForm.h"
 #include "T_proxyForm.h"
 #include "UrlOpener.h"
 #include "download/ApplyDownloadEvent.h"
@@ -14,20 +15,32 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace vidmora {
 
 namespace {
 // The Progress text of a stopped run until it has ended.
 constexpr const char* kStoppingText = "Stopping";
+// The Progress text of an entry waiting in the queue.
+constexpr const char* kQueuedText = "Queued";
 
 QString size_text(std::int64_t size) {
-    return size == kSizeUnknown ? QStringLiteral("chunked")
-                                : QString::fromStdString(FmtFileSize(size));
+    if (size == kSizeUnknown) {
+        return QStringLiteral("chunked");
+    }
+    // A playlist stream has no size until its segments arrive; the run then shows the
+    // bytes so far.
+    if (size == kSizePlaylist) {
+        return QStringLiteral("stream");
+    }
+    return QString::fromStdString(FmtFileSize(size));
 }
 } // namespace
 
@@ -53,6 +66,7 @@ void T_mainForm::setRowTexts(int row, const TItem& item, const QString& progress
         MainListView_->setItem(row, column, cell);
     }
     setRowToolTip(row, QString::fromStdString(item.error));
+    showRowState(row);
 }
 
 void T_mainForm::setCellText(int row, ListColumn column, const std::string& text) {
@@ -80,8 +94,14 @@ void T_mainForm::add_list_row(const TItem& item) {
 }
 
 int T_mainForm::selected_index() const {
-    const QList<QTableWidgetItem*> selected = MainListView_->selectedItems();
-    return selected.isEmpty() ? -1 : selected.first()->row();
+    // The row the user last clicked (or right-clicked) when it is among the selected ones,
+    // otherwise the first selected row.
+    const QModelIndex current = MainListView_->currentIndex();
+    if (current.isValid() && MainListView_->selectionModel()->isRowSelected(current.row())) {
+        return current.row();
+    }
+    const std::vector<int> rows = selected_entries();
+    return rows.empty() ? -1 : rows.front();
 }
 
 std::optional<int> T_mainForm::selected_entry() const {
@@ -92,12 +112,28 @@ std::optional<int> T_mainForm::selected_entry() const {
     return row;
 }
 
+std::vector<int> T_mainForm::selected_entries() const {
+    std::vector<int> rows;
+    const int entries = static_cast<int>(ItemList_.size());
+    for (const QModelIndex& index : MainListView_->selectionModel()->selectedRows()) {
+        if (index.row() < entries && !ItemList_[index.row()].title.empty()) {
+            rows.push_back(index.row());
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void T_mainForm::select_row(int row) {
     if (row < 0) {
         MainListView_->clearSelection();
         MainListView_->setCurrentItem(nullptr);
     } else {
-        MainListView_->selectRow(row);
+        // Only this row, whatever modifier keys are held: the list's own selectRow() would
+        // add to an extended selection under Ctrl or Shift.
+        const QModelIndex index = MainListView_->model()->index(row, kVideoColumn);
+        MainListView_->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -105,25 +141,26 @@ void T_mainForm::enable_buttons() {
     bool start = false;
     bool stop = false;
     bool remove = false;
-    bool done = false;
-    const std::optional<int> i = selected_entry();
-    if (i && !ItemList_[*i].title.empty()) {
-        const TItem& item = ItemList_[*i];
+    for (int i : selected_entries()) {
+        const TItem& item = ItemList_[i];
         const int status = item.status;
         // A stopped run is still the entry's until it has ended, its last event delivered or
         // not: Start then waits for that end (Stop takes such a wish back), and nothing else
-        // may touch its files.
+        // may touch its files. An entry waiting in the queue may be taken out of it.
         const RunOwner::RunState run = runs_->state(item.thread_id);
         const bool ending = run == RunOwner::RunState::Ending;
+        const bool queued = run == RunOwner::RunState::Queued;
         const bool startWaits = startWhenEnded_.count(item.thread_id) != 0;
         // While a grab runs the entry being grabbed is the last one, without a row:
         // nothing may move it, so only Remove waits; the other rows stay usable.
-        remove = status != kStatusDownloading && run == RunOwner::RunState::None && !grabbing_;
-        start =
-            (status == kStatusReady && run == RunOwner::RunState::None) || (ending && !startWaits);
-        stop = status == kStatusDownloading && (!ending || startWaits);
-        done = status == kStatusDone;
+        remove = remove || (status != kStatusDownloading &&
+                            (run == RunOwner::RunState::None || queued) && !grabbing_);
+        start = start || (status == kStatusReady && run == RunOwner::RunState::None) ||
+                (ending && !startWaits);
+        stop = stop || queued || (status == kStatusDownloading && (!ending || startWaits));
     }
+    const std::optional<int> i = selected_entry();
+    const bool done = i && !ItemList_[*i].title.empty() && ItemList_[*i].status == kStatusDone;
     StartAdvToolButton_->setEnabled(start);
     StopAdvToolButton_->setEnabled(stop);
     RemoveAdvToolButton_->setEnabled(remove);
@@ -134,27 +171,69 @@ void T_mainForm::enable_buttons() {
     removeItem_->setEnabled(remove);
     playItem_->setEnabled(done);
     openVideoItem_->setEnabled(done);
+    enableListCommands();
 }
 
 void T_mainForm::StartAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    if (!i || ItemList_[*i].title.empty()) {
+    for (int i : selected_entries()) {
+        start_entry(i);
+    }
+    showRowStates();
+}
+
+void T_mainForm::StopAdvToolButtonClick() {
+    for (int i : selected_entries()) {
+        stop_entry(i);
+    }
+    showRowStates();
+}
+
+void T_mainForm::RemoveAdvToolButtonClick() {
+    const std::vector<int> rows = selected_entries();
+    if (grabbing_ || rows.empty()) {
         return;
     }
-    const TItem& item = ItemList_[*i];
-    if (runs_->state(item.thread_id) == RunOwner::RunState::Ending) {
+    int removed = 0;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        // A run, ending ones too, owns its entry and files until it has ended.
+        const TItem& item = ItemList_[*row];
+        const RunOwner::RunState run = runs_->state(item.thread_id);
+        if (item.status != kStatusDownloading &&
+            (run == RunOwner::RunState::None || run == RunOwner::RunState::Queued)) {
+            runs_->dequeue(item.thread_id);
+            remove_entry(*row);
+            ++removed;
+        }
+    }
+    if (removed == 0) {
+        return;
+    }
+    // The row that moved into the first removed one's place takes the selection, or the
+    // new last row when the list ended there.
+    select_row(std::min(rows.front(), MainListView_->rowCount() - 1));
+    MainListView_->viewport()->update();
+    enable_buttons();
+}
+
+void T_mainForm::start_entry(int i) {
+    const TItem& item = ItemList_[i];
+    if (item.title.empty()) {
+        return;
+    }
+    const RunOwner::RunState run = runs_->state(item.thread_id);
+    if (run == RunOwner::RunState::Ending) {
         // The run that is ending still owns the file and has its last word to say (what it
         // kept): the new run starts from that, once it has ended.
         startWhenEnded_.insert(item.thread_id);
         enable_buttons();
         return;
     }
-    if (item.status == kStatusReady && runs_->state(item.thread_id) == RunOwner::RunState::None) {
-        start_entry(*i);
+    if (item.status == kStatusReady && run == RunOwner::RunState::None) {
+        launch_entry(i);
     }
 }
 
-void T_mainForm::start_entry(int i) {
+void T_mainForm::launch_entry(int i) {
     TItem& item = ItemList_[i];
     // A save folder that is missing (the documents folder of a fresh account too) is
     // made now; one that cannot be made fails the entry with that reason.
@@ -167,43 +246,58 @@ void T_mainForm::start_entry(int i) {
         messages_->show_error(QStringLiteral("Error"), QString::fromStdString(item.error));
         return;
     }
-    item.status = kStatusDownloading;
     item.error.clear();
-    item.thread_id = runs_->start(item, client_settings());
-    setRowToolTip(i, QString());
+    const std::uint32_t previousKey = item.thread_id;
+    item.thread_id = runs_->startOrQueue(item, client_settings());
+    if (runs_->state(item.thread_id) == RunOwner::RunState::Queued) {
+        // It waits for a place, still ready; Stop takes it out of the queue again.
+        if (previousKey != item.thread_id) {
+            const QTableWidgetItem* cell = MainListView_->item(i, kProgressColumn);
+            textBeforeQueue_[item.thread_id] = cell != nullptr ? cell->text() : QString();
+        }
+        setCellText(i, kProgressColumn, kQueuedText);
+        showRowState(i); // says why in the tool tip
+    } else {
+        textBeforeQueue_.erase(item.thread_id);
+        item.status = kStatusDownloading;
+        setRowToolTip(i, QString());
+    }
     enable_buttons();
 }
 
-void T_mainForm::StopAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    if (!i || ItemList_[*i].status != kStatusDownloading) {
+void T_mainForm::stop_entry(int i) {
+    TItem& item = ItemList_[i];
+    const std::uint32_t key = item.thread_id;
+    if (runs_->state(key) == RunOwner::RunState::Queued) {
+        runs_->dequeue(key);
+        auto before = textBeforeQueue_.find(key);
+        setCellText(i, kProgressColumn,
+                    before != textBeforeQueue_.end() ? before->second.toStdString() : "0%");
+        if (before != textBeforeQueue_.end()) {
+            textBeforeQueue_.erase(before);
+        }
+        setRowToolTip(i, QString::fromStdString(item.error));
+        enable_buttons();
+        return;
+    }
+    if (item.status != kStatusDownloading) {
         return;
     }
     // The entry stays the run's until the run has ended and said what it kept.
-    const std::uint32_t key = ItemList_[*i].thread_id;
     startWhenEnded_.erase(key);
     if (runs_->state(key) == RunOwner::RunState::Running) {
         runs_->stop(key);
-        setCellText(*i, kProgressColumn, kStoppingText);
+        setCellText(i, kProgressColumn, kStoppingText);
     }
     enable_buttons();
 }
 
-void T_mainForm::RemoveAdvToolButtonClick() {
-    const std::optional<int> i = selected_entry();
-    // A run, ending ones too, owns its entry and files until it has ended.
-    if (grabbing_ || !i || ItemList_[*i].status == kStatusDownloading ||
-        runs_->state(ItemList_[*i].thread_id) != RunOwner::RunState::None) {
-        return;
-    }
-    ItemList_.erase(ItemList_.begin() + *i);
-    for (std::size_t k = *i; k < ItemList_.size(); ++k) {
+void T_mainForm::remove_entry(int i) {
+    ItemList_.erase(ItemList_.begin() + i);
+    for (std::size_t k = i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
     }
-    MainListView_->removeRow(*i);
-    select_row(-1);
-    MainListView_->viewport()->update();
-    enable_buttons();
+    MainListView_->removeRow(i);
 }
 
 QString T_mainForm::existing_file_of(int i) {
@@ -283,11 +377,24 @@ void T_mainForm::showCentred(QWidget& window) {
 HttpClientSettings T_mainForm::client_settings() const {
     HttpClientSettings client;
     client.proxy = proxyForm_.proxy_settings();
+    client.bandwidth = bandwidth_;
     return client;
 }
 
 void T_mainForm::ProxySettingsClick() {
     showCentred(proxyForm_);
+}
+
+void T_mainForm::LimitsClick() {
+    limitsForm_->show_limits(DownloadLimits::read(services_.settings));
+    showCentred(*limitsForm_);
+}
+
+void T_mainForm::apply_limits(const DownloadLimits& limits) {
+    bandwidth_->setRate(std::int64_t{limits.kilobytesPerSecond} * 1024);
+    runs_->setLimit(limits.atOnce);
+    showRowStates();
+    enable_buttons();
 }
 
 void T_mainForm::apply_download_event(const DownloadEvent& event) {
@@ -330,6 +437,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     if (change.commandsChanged) {
         enable_buttons();
     }
+    showRowEvent(row, event);
 }
 
 void T_mainForm::runEnded(std::uint32_t key) {

@@ -48,7 +48,6 @@ void T_mainForm::changeEvent(QEvent* event) {
 
 void T_mainForm::FormActivate() {
     load_settings();
-    MainListView_->setColumnWidth(kVideoColumn, kListColumnWidths[kVideoColumn]);
     DownloadAdvComboBoxChange();
     enable_buttons();
 }
@@ -65,6 +64,7 @@ void T_mainForm::load_settings() {
     SettingsStore& settings = services_.settings;
     const QString defaultFolder = default_save_folder();
     const QSignalBlocker folderBlocker(SaveAdvDirectoryEdit_);
+    apply_limits(DownloadLimits::read(settings));
     if (!settings.key_exists()) {
         apply_language(kDefaultLanguage);
         SaveAdvDirectoryEdit_->setText(defaultFolder);

@@ -1,16 +1,27 @@
 // The main window's shortcuts: a link dropped or pasted anywhere goes through Add;
-// Delete removes the selected row, Enter (or a double click) plays a done one.
+// Delete removes the selected rows, Enter (or a double click) plays a done one, Ctrl+S
+// or F5 starts the selected rows and Ctrl+. or Escape in the list stops them; every
+// button and labelled field has an access key.
 #include "T_mainForm.h"
 
+#include "FolderEdit.h"
+#include "T_waitForm.h"
+
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <tuple>
+#include <utility>
 
 namespace vidmora {
 
@@ -44,11 +55,64 @@ void T_mainForm::buildShortcuts() {
             RemoveAdvToolButtonClick();
         }
     });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::Key_F5)}) {
+        auto* start = new QShortcut(keys, this);
+        on(start, &QShortcut::activated, [this] {
+            if (StartAdvToolButton_->isEnabled()) {
+                StartAdvToolButtonClick();
+            }
+        });
+    }
+    auto* stop = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period), this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), MainListView_);
+    escape->setContext(Qt::WidgetShortcut);
+    for (QShortcut* shortcut : {stop, escape}) {
+        on(shortcut, &QShortcut::activated, [this, shortcut, escape] {
+            // While a page is grabbed, Escape is the wait window's Stop wherever it is pressed.
+            if (shortcut == escape && grabbing_) {
+                waitForm_.Stop1AdvToolButtonClick();
+            } else if (StopAdvToolButton_->isEnabled()) {
+                StopAdvToolButtonClick();
+            }
+        });
+    }
     on(MainListView_, &QTableWidget::activated, [this] {
         if (PlayAdvToolButton_->isEnabled()) {
             PlayAdvToolButtonClick();
         }
     });
+}
+
+void T_mainForm::setAccessKeys() {
+    // Each letter once in the window; the captions read as before.
+    const std::pair<QAbstractButton*, const char*> buttons[] = {
+        {AddAdvToolButton_, "&Add"},
+        {AutoCheckBox_, "&Enable autostart downloads"},
+        {HQCheckBox_, "Download in high ( or HD ) &quality  "},
+        {StartAdvToolButton_, "&Start"},
+        {StopAdvToolButton_, "St&op"},
+        {RemoveAdvToolButton_, "Re&move"},
+        {PlayAdvToolButton_, "&Play"},
+        {OpenAdvToolButton_, "&Browse"},
+        {rightButtons_[0], "&Home"},
+        {rightButtons_[1], "&Update"},
+        {rightButtons_[2], "Suppo&rt"},
+        {rightButtons_[3], "He&lp"},
+        {rightButtons_[4], "E&xit"},
+    };
+    for (const auto& [button, text] : buttons) {
+        button->setText(QString::fromLatin1(text));
+    }
+    const std::tuple<QLabel*, const char*, QWidget*> labels[] = {
+        {SaveToHTMLabel_, "Save &To:", SaveAdvDirectoryEdit_->browseButton()},
+        {DownloadHTMLabel_, "&Download From:", DownloadAdvComboBox_},
+        {SaveAsHTMLabel_, "Sa&ve As:", AviAdvComboBox_},
+    };
+    for (const auto& [label, text, buddy] : labels) {
+        label->setText(QString::fromLatin1(text));
+        label->setBuddy(buddy);
+    }
 }
 
 void T_mainForm::take_link(const QString& text) {

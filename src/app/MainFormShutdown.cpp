@@ -68,6 +68,7 @@ bool T_mainForm::may_stop_downloads() {
 
 void T_mainForm::shut_down(int pauseMs, bool thanksPage) {
     closing_ = true;
+    store_placement();
     // The window goes at once; the runs end behind it and the program ends after the
     // pause, once the last of them has finished.
     hide();

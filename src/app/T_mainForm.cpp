@@ -4,9 +4,12 @@
 #include "DesktopNotifier.h"
 #include "DownloadFromList.h"
 #include "FolderEdit.h"
+#include "MainFormGeometry.h"
+#include "ProgressCellDelegate.h"
 #include "QueuedCall.h"
 #include "QueuedDownloadSink.h"
 #include "SaveAsFormats.h"
+#include "T_limitsForm.h"
 #include "T_proxyForm.h"
 #include "T_waitForm.h"
 #include "UrlOpener.h"
@@ -19,22 +22,20 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace vidmora {
 
 namespace {
-constexpr int kClientWidth = 613;
-constexpr int kClientHeight = 557;
-constexpr int kTopHeight = 88;
-constexpr int kSecondHeight = 92;
-constexpr int kRightWidth = 90;
-
 QFrame* makePanel(QWidget* parent, const QString& name, QRect geometry) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
@@ -52,15 +53,17 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 
 T_mainForm::T_mainForm(AppServices services, T_proxyForm& proxyForm, T_waitForm& waitForm,
                        T_InfoForm& infoForm)
-    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       services_(std::move(services)),
       messages_(std::make_unique<MessageQueue>(services_.presenter)), proxyForm_(proxyForm),
       waitForm_(waitForm), infoForm_(infoForm) {
     setObjectName(QStringLiteral("_mainForm"));
-    setFixedSize(kClientWidth, kClientHeight);
+    // The start-up size is the least the controls need; the list takes any room beyond it.
+    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kClientWidth, kClientHeight);
     FormCreate();
+    layoutPanels();
 }
 
 void T_mainForm::FormCreate() {
@@ -71,6 +74,10 @@ void T_mainForm::FormCreate() {
     buildRightPanel();
     buildPopupMenu();
     buildShortcuts();
+    setAccessKeys();
+    stallTimer_ = new QTimer(this);
+    stallTimer_->setInterval(1000);
+    on(stallTimer_, &QTimer::timeout, &T_mainForm::checkStalls);
 
     MainListView_->setRowCount(0);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -87,6 +94,7 @@ void T_mainForm::FormCreate() {
     }
     applyColourScheme();
     on(&waitForm_, &T_waitForm::stopConfirmed, &T_mainForm::grabGivenUp);
+    on(&waitForm_, &T_waitForm::stopRequested, &T_mainForm::grabStopRequested);
     proxyForm_.set_presenter(*messages_);
     sink_ = QueuedDownloadSink::create(
         this, [this](const DownloadEvent& event) { runs_->deliver(event); });
@@ -94,6 +102,29 @@ void T_mainForm::FormCreate() {
         *sink_, [this](std::function<void()> call) { queue_call(this, std::move(call)); },
         services_.download, services_.grab);
     runs_->setObserver([this](const DownloadEvent& event) { apply_download_event(event); });
+    // The queue goes in list order; an entry waits under its key while it is still ready.
+    const auto waiting = [this](std::uint32_t key) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < ItemList_.size(); ++i) {
+            if (ItemList_[i].thread_id == key) {
+                return ItemList_[i].status == kStatusReady ? std::optional(i) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    };
+    runs_->setQueue(
+        [this, waiting](std::uint32_t key) {
+            if (const std::optional<std::size_t> i = waiting(key); i && !closing_) {
+                launch_entry(static_cast<int>(*i));
+                showRowState(static_cast<int>(*i));
+            }
+        },
+        waiting);
+    limitsForm_ = new T_limitsForm(this);
+    on(limitsForm_, &T_limitsForm::limitsChanged, [this] {
+        const DownloadLimits limits = limitsForm_->limits();
+        limits.write(services_.settings);
+        apply_limits(limits);
+    });
     notifier_ = new DesktopNotifier(*this);
     apply_language(language_);
 }
@@ -216,18 +247,29 @@ void T_mainForm::buildBottomPanel() {
     MainListView_ = new QTableWidget(0, kListColumnCount, BottomAdvPanel_);
     MainListView_->setObjectName(QStringLiteral("MainListView"));
     MainListView_->setItemDelegateForColumn(kVideoColumn, new VideoCellDelegate(MainListView_));
+    MainListView_->setItemDelegateForColumn(kProgressColumn,
+                                            new ProgressCellDelegate(MainListView_));
     MainListView_->setGeometry(8, 44, kClientWidth - kRightWidth - 16, kClientHeight - top - 52);
     MainListView_->setHorizontalHeaderLabels(
         {QStringLiteral("Video"), QStringLiteral("Size"), QStringLiteral("Progress")});
     MainListView_->horizontalHeaderItem(kProgressColumn)->setTextAlignment(Qt::AlignCenter);
-    for (int column = 0; column < kListColumnCount; ++column) {
-        MainListView_->setColumnWidth(column, kListColumnWidths[column]);
-    }
+    // The titles take whatever room the window gives; the Size column fits the longest
+    // size text and the Progress column its bar.
+    QHeaderView* header = MainListView_->horizontalHeader();
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(kVideoColumn, QHeaderView::Stretch);
+    const QFontMetrics metrics(MainListView_->font());
+    MainListView_->setColumnWidth(
+        kSizeColumn, std::max(kListColumnWidths[kSizeColumn],
+                              metrics.horizontalAdvance(QStringLiteral("1073.74 Mb")) + 16));
+    MainListView_->setColumnWidth(kProgressColumn, kListColumnWidths[kProgressColumn]);
     MainListView_->verticalHeader()->hide();
     MainListView_->horizontalHeader()->setSectionsClickable(false);
     MainListView_->horizontalHeader()->setHighlightSections(false);
     MainListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MainListView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    MainListView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Tab leaves the list for the next control; the arrows move within it.
+    MainListView_->setTabKeyNavigation(false);
     MainListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MainListView_->setShowGrid(true);
     MainListView_->setWordWrap(false);
@@ -235,6 +277,17 @@ void T_mainForm::buildBottomPanel() {
     on(MainListView_, &QTableWidget::itemSelectionChanged, &T_mainForm::enable_buttons);
     connect(MainListView_, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& position) {
+                // The menu acts on the row under the cursor: a row outside the selection
+                // becomes the selection, one inside it becomes the current row.
+                const QModelIndex index = MainListView_->indexAt(position);
+                if (index.isValid()) {
+                    if (!MainListView_->selectionModel()->isRowSelected(index.row())) {
+                        select_row(index.row());
+                    }
+                    MainListView_->selectionModel()->setCurrentIndex(index,
+                                                                     QItemSelectionModel::NoUpdate);
+                }
+                enable_buttons();
                 PopupMenu_->popup(MainListView_->viewport()->mapToGlobal(position));
             });
 }
@@ -282,6 +335,16 @@ void T_mainForm::buildPopupMenu() {
     openVideoItem_ = item(QStringLiteral("Open Video"), &T_mainForm::OpenLabelClick);
     videoInfoItem_ = item(QStringLiteral("Video Info"), &T_mainForm::VideoInfoClick);
     PopupMenu_->addSeparator();
+    startAllItem_ = item(QStringLiteral("Start All"), &T_mainForm::StartAllClick);
+    stopAllItem_ = item(QStringLiteral("Stop All"), &T_mainForm::StopAllClick);
+    retryFailedItem_ = item(QStringLiteral("Retry Failed"), &T_mainForm::RetryFailedClick);
+    removeFinishedItem_ = item(QStringLiteral("Remove Finished"), &T_mainForm::RemoveFinishedClick);
+    for (QAction* action : {startAllItem_, stopAllItem_, retryFailedItem_, removeFinishedItem_}) {
+        action->setObjectName(action->text().remove(QLatin1Char(' ')) + QStringLiteral("Action"));
+    }
+    PopupMenu_->addSeparator();
+    limitsItem_ = item(QStringLiteral("Download limits..."), &T_mainForm::LimitsClick);
+    limitsItem_->setObjectName(QStringLiteral("LimitsAction"));
     proxyItem_ = item(QStringLiteral("Proxy settings..."), &T_mainForm::ProxySettingsClick);
     proxyItem_->setObjectName(QStringLiteral("ProxySettingsAction"));
     // The window's own menu (a right click on the window outside the list) offers the

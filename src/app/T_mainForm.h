@@ -1,16 +1,21 @@
 #pragma once
 
 #include "AppServices.h"
+#include "DownloadLimits.h"
 #include "ListColumn.h"
 #include "MessageQueue.h"
+#include "RowState.h"
 #include "SlotGuard.h"
 #include "download/RunOwner.h"
 #include "intake/TItem.h"
+#include "net/BandwidthLimiter.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -25,11 +31,15 @@ class QCheckBox;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
+class QResizeEvent;
+class QRect;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 class QUrl;
 
@@ -39,6 +49,7 @@ class DesktopNotifier;
 class FolderEdit;
 class QueuedDownloadSink;
 class T_InfoForm;
+class T_limitsForm;
 class T_proxyForm;
 class T_waitForm;
 struct DownloadEvent;
@@ -75,7 +86,13 @@ public:
     // The selected row when it shows an entry of the list, which the commands may then
     // index; empty when nothing is selected or the selection is stale.
     std::optional<int> selected_entry() const;
+    // The selected rows that show grabbed entries, in list order.
+    std::vector<int> selected_entries() const;
     void select_row(int row);
+    // The state that row `row` shows.
+    RowState row_state_at(int row) const;
+    // A downloading row that hears nothing from its run for this long shows as stalled.
+    void set_stall_after(std::chrono::milliseconds silence);
     // Applies one event of a download run to the entry with its key; drops it when none.
     void apply_download_event(const DownloadEvent& event);
     std::shared_ptr<QueuedDownloadSink> download_sink() const { return sink_; }
@@ -91,11 +108,23 @@ public:
     void StartAdvToolButtonClick();
     void StopAdvToolButtonClick();
     void RemoveAdvToolButtonClick();
+    // The commands on one entry, each doing nothing where it makes no sense.
+    void start_entry(int i);
+    void stop_entry(int i);
+    void remove_entry(int i);
+    // The commands on the whole list.
+    void StartAllClick();
+    void StopAllClick();
+    void RetryFailedClick();
+    void RemoveFinishedClick();
     void PlayAdvToolButtonClick();
     void OpenAdvToolButtonClick();
     void OpenLabelClick();
     void VideoInfoClick();
     void ProxySettingsClick();
+    // The window of the queue's limit and the speed limit.
+    void LimitsClick();
+    T_limitsForm& limits_form() { return *limitsForm_; }
 
     // Shutting down: asks every run and the grab to stop and waits for their threads.
     void stop_all_runs();
@@ -104,6 +133,9 @@ public:
     void ExitAdvToolButtonClick();
     // Pauses of the close box and of Exit; tests shorten them.
     void set_shutdown_delays(int closeMs, int exitMs);
+    // Sizes and places the window inside `available` (a screen's free area): where and as
+    // large as it was last time when that fits, otherwise the start-up size shrunk to fit.
+    void place_on_screen(const QRect& available);
 
 signals:
     // The program should end now (after the close box's or Exit's pause).
@@ -114,6 +146,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -126,6 +160,11 @@ private:
     // A link dropped or pasted outside the link field: into the field, then Add.
     void take_link(const QString& text);
     void applyColourScheme();
+    // Gives the panels and the list the window's room, each control keeping its place
+    // relative to the edge it belongs to.
+    void layoutPanels();
+    void store_placement();
+    void setAccessKeys();
     QToolButton* addCommandButton(QWidget* panel, const QString& name, const QString& text,
                                   const QString& toolTip, QRect geometry);
 
@@ -159,21 +198,32 @@ private:
     void startGrab(TItem entry);
     void grabFinished(std::uint64_t generation, TItem result);
     void grabGivenUp();
+    // The wait window's Stop: nothing more of this grab reaches a box.
+    void grabStopRequested();
     void endGrab();
     void setRowTexts(int row, const TItem& item, const QString& progress);
     void setCellText(int row, ListColumn column, const std::string& text);
     void setRowToolTip(int row, const QString& text);
     void showRowSpeed(int row, const std::string& text);
+    void showRowState(int row);
+    void showRowStates();
+    // An event of the run of row `row` arrived: its state, and when the run was last heard.
+    void showRowEvent(int row, const DownloadEvent& event);
+    void checkStalls();
+    void enableListCommands();
+    std::vector<int> entries_in(std::initializer_list<RowState> states) const;
     // A run's last event reached its entry: tells the desktop when it ended done or failed.
     void notifyRunEnded(const TItem& item);
-    // Starts a run of entry i (ready, with a title).
-    void start_entry(int i);
+    // Starts a run of entry i, or puts it in the queue when enough runs go on.
+    void launch_entry(int i);
     // Run `key` has ended: a Start that waited for it goes ahead now.
     void runEnded(std::uint32_t key);
     // True when no download runs, or the user chose to stop them.
     bool may_stop_downloads();
     void shut_down(int pauseMs, bool thanksPage);
     void quit_when_runs_ended();
+    // Applies the queue's limit and the speed limit, to the runs going on too.
+    void apply_limits(const DownloadLimits& limits);
     // How a run that starts now talks to servers: the proxy as the proxy window has it.
     HttpClientSettings client_settings() const;
 
@@ -193,12 +243,21 @@ private:
     // Counts the grabs; a message of a grab that is no longer the current one is dropped.
     std::uint64_t grabGeneration_ = 0;
     std::uint64_t currentGrab_ = 0; // the run owner's number of the grab in progress
+    // The current grab's messages (caption, text), shown when it ends unless stopped.
+    std::vector<std::pair<QString, QString>> grabMessages_;
+    bool grabStopped_ = false;
     std::shared_ptr<QueuedDownloadSink> sink_;
     // After sink_: the runs post into it until the owner has joined them.
     std::unique_ptr<RunOwner> runs_;
     // Runs that are ending and whose entry is to start again once they have ended.
     std::set<std::uint32_t> startWhenEnded_;
+    // What the Progress cell of an entry showed before it went into the queue, by its key.
+    std::map<std::uint32_t, QString> textBeforeQueue_;
     DesktopNotifier* notifier_ = nullptr;
+    // When each running run last told anything, by run key.
+    std::map<std::uint32_t, std::chrono::steady_clock::time_point> lastHeard_;
+    std::chrono::milliseconds stallAfter_{std::chrono::seconds(8)};
+    QTimer* stallTimer_ = nullptr;
 
     QFrame* AdvPanel1_ = nullptr;
     QFrame* TopAdvPanel_ = nullptr;
@@ -232,6 +291,14 @@ private:
     QAction* openVideoItem_ = nullptr;
     QAction* videoInfoItem_ = nullptr;
     QAction* proxyItem_ = nullptr;
+    QAction* limitsItem_ = nullptr;
+    T_limitsForm* limitsForm_ = nullptr;
+    // The speed limit that every run of the window shares.
+    std::shared_ptr<BandwidthLimiter> bandwidth_ = std::make_shared<BandwidthLimiter>();
+    QAction* startAllItem_ = nullptr;
+    QAction* stopAllItem_ = nullptr;
+    QAction* retryFailedItem_ = nullptr;
+    QAction* removeFinishedItem_ = nullptr;
 };
 
 } // namespace vidmora

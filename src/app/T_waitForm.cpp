@@ -4,7 +4,9 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -19,7 +21,7 @@ T_waitForm::T_waitForm(QWidget* parent)
     panel_->setFrameShape(QFrame::Box);
     panel_->setGeometry(0, 0, 325, 79);
 
-    waitText_ = new QLabel(QStringLiteral("Please Wait (up to 3 minutes) ..."), panel_);
+    waitText_ = new QLabel(kWaitText, panel_);
     waitText_->setObjectName(QStringLiteral("WaitStaticText"));
     QFont bold = waitText_->font();
     bold.setBold(true);
@@ -44,6 +46,13 @@ T_waitForm::T_waitForm(QWidget* parent)
     stopButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     stopButton_->setGeometry(240, 4, 78, 24);
 
+    // A bar without an end: it moves as long as the window waits.
+    busy_ = new QProgressBar(panel_);
+    busy_->setObjectName(QStringLiteral("WaitBusyBar"));
+    busy_->setRange(0, 0);
+    busy_->setTextVisible(false);
+    busy_->setGeometry(10, 26, 305, 4);
+
     graceTimer_.setSingleShot(true);
     graceTimer_.setInterval(kStopGraceMs);
     connect(&graceTimer_, &QTimer::timeout, this, &T_waitForm::graceOver);
@@ -56,6 +65,7 @@ T_waitForm::T_waitForm(QWidget* parent)
 void T_waitForm::show_over(const QWidget* owner) {
     graceTimer_.stop();
     stopButton_->setEnabled(true);
+    waitText_->setText(kWaitText);
     if (owner != nullptr) {
         const QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -67,16 +77,31 @@ void T_waitForm::show_over(const QWidget* owner) {
 void T_waitForm::finish() {
     graceTimer_.stop();
     stopButton_->setEnabled(true);
+    waitText_->setText(kWaitText);
     hide();
 }
 
 void T_waitForm::Stop1AdvToolButtonClick() {
+    if (stopping()) {
+        return;
+    }
     stopButton_->setEnabled(false);
+    waitText_->setText(QStringLiteral("Stopping ..."));
     graceTimer_.start();
+    emit stopRequested();
+}
+
+void T_waitForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Stop1AdvToolButtonClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void T_waitForm::graceOver() {
     stopButton_->setEnabled(true);
+    waitText_->setText(kWaitText);
     hide();
     emit stopConfirmed();
 }

@@ -26,8 +26,7 @@ VidmoraApp::~VidmoraApp() {
 
 int VidmoraApp::run() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        mainForm_->move(area.center() - QPoint(mainForm_->width() / 2, mainForm_->height() / 2));
+        mainForm_->place_on_screen(screen->availableGeometry());
     }
     mainForm_->show();
     return QApplication::exec();

@@ -29,6 +29,9 @@ DownloadRowChange ApplyDownloadEvent(TItem& entry, const DownloadEvent& event) {
         entry.error = *event.error;
         row.errorChanged = true;
     }
+    if (event.converting || event.finished) {
+        entry.converting = event.converting && !event.finished;
+    }
     if (event.finished && !entry.error.empty() && entry.status != kStatusDone) {
         entry.status = kStatusReady;
         row.progressText = kFailedProgressText;

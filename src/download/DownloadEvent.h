@@ -33,6 +33,8 @@ struct DownloadEvent {
     // Speed and time left while the body arrives, shown beside the row's title ("" clears
     // it); the entry itself keeps no speed.
     std::optional<std::string> speedText;
+    // The transfer is whole and the conversion begins (the entry's `converting`).
+    bool converting = false;
     bool enableButtons = false; // recompute the command buttons
     bool finished = false;      // the run's last word on its entry
     // Posted by the run owner once the run's body has returned: nothing of the run touches

@@ -6,6 +6,7 @@
 #include "download/ParallelTransfer.h"
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
+#include "download/convert/OutputFormat.h"
 #include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsKeptPart.h"
 #include "net/ConfigureHttpClient.h"
@@ -122,10 +123,12 @@ void TDownloadThread::Execute(std::stop_token stop) {
         recovered.error = "";
         post(std::move(recovered));
     }
-    shownPercent_ = "0%"; // the finishing stage counts from 0 again
-    if (auto text = progress_.show("0%")) {
+    if (HasConversion(item_.format)) {
+        // The conversion counts from 0 again; a download kept as it came stays at 100%.
+        shownPercent_ = "0%";
         DownloadEvent event;
-        event.progressText = std::move(text);
+        event.progressText = progress_.show("0%");
+        event.converting = true;
         post(std::move(event));
     }
     FinishResult result;

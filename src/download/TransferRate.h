@@ -25,8 +25,8 @@ private:
     std::deque<std::pair<Clock::time_point, std::int64_t>> samples_;
 };
 
-// "1.25 Mb/s", followed by "  00:00:15 left" when the size is announced, the speed is
-// not zero and the body is not yet over its announced size.
+// "1.25 MB/s" (or "480.0 KB/s" below a megabyte a second), followed by "  00:00:15 left" when the
+// size is announced, the speed is not zero and the body is not yet over its announced size.
 std::string TransferSpeedText(double bytesPerSecond, std::int64_t received, std::int64_t announced);
 
 } // namespace vidmora

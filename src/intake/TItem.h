@@ -92,6 +92,8 @@ struct TItem {
     // The message of the last failure of this entry, empty when none; shown as the
     // row's tool tip and in the Info window.
     std::string error;
+    // The run's transfer is whole and the converter works on it; cleared when the run ends.
+    bool converting = false;
 };
 
 } // namespace vidmora

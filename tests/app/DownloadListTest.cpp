@@ -6,11 +6,13 @@
 #include "CoreRuns.h"
 #include "FolderEdit.h"
 #include "QueuedDownloadSink.h"
+#include "T_limitsForm.h"
 #include "download/TDownloadThread.h"
 #include "support/DemoSite.h"
 #include "support/FakeConverter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -34,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace vidmora;
 using vidmora::test::AppHarness;
@@ -218,7 +221,7 @@ private slots:
         add_ready(*app.main, "chunked", kSizeUnknown);
         add_ready(*app.main, "playlist", kSizePlaylist);
         QCOMPARE(cell(app, 0, 1), QStringLiteral("chunked"));
-        QCOMPARE(cell(app, 1, 1), QStringLiteral("-2 b"));
+        QCOMPARE(cell(app, 1, 1), QStringLiteral("stream"));
         QCOMPARE(cell(app, 1, 2), QStringLiteral("0%"));
         QCOMPARE(list(app)->item(1, 2)->textAlignment(), int(Qt::AlignCenter));
         QCOMPARE(app.main->selected_index(), 1);
@@ -245,7 +248,9 @@ private slots:
         for (int k = 0; k < 2; ++k) {
             QCOMPARE(app.main->items()[k].id, k);
         }
-        QCOMPARE(app.main->selected_index(), -1);
+        // The row that moved up into the removed one's place is selected.
+        QCOMPARE(app.main->selected_index(), 1);
+        QCOMPARE(enabled_commands(app), QStringLiteral("Stop"));
 
         // An event of a run that has no entry is dropped.
         std::thread([sink = app.main->download_sink()] {
@@ -544,6 +549,70 @@ private slots:
         QCOMPARE(QFileInfo(QDir(folder).filePath(QStringLiteral("clip.flv"))).size(),
                  qint64(grabbed.size));
         QVERIFY(app.presenter.messages.isEmpty());
+    }
+
+    // At most N downloads at once: the others wait as "Queued" and start in list order as
+    // runs end; Stop takes a waiting one out; a raised limit starts waiting ones at once.
+    void theQueueKeepsItsLimit() {
+        std::atomic<int> running{0};
+        std::atomic<int> mostAtOnce{0};
+        DownloadFunction download = [&](TItem item, const HttpClientSettings&, DownloadSink& sink,
+                                        std::stop_token stop) {
+            const int now = ++running;
+            mostAtOnce = std::max(mostAtOnce.load(), now);
+            DownloadEvent begin;
+            begin.key = item.thread_id;
+            begin.status = kStatusDownloading;
+            sink.post(begin);
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            --running;
+            DownloadEvent last;
+            last.key = item.thread_id;
+            last.status = kStatusReady;
+            last.progressText = "0%";
+            last.finished = true;
+            sink.post(last);
+        };
+        AppHarness app({}, download);
+        T_limitsForm& limits = app.main->limits_form();
+        limits.atOnceBox()->setCurrentIndex(limits.atOnceBox()->findData(2));
+        QCOMPARE(app.settings.read_integer(QStringLiteral("queue"), 0), 2);
+        for (const char* title : {"a", "b", "c", "d", "e"}) {
+            add_ready(*app.main, title);
+        }
+        list(app)->selectAll();
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE(running.load(), 2);
+        const QString queued = QStringLiteral("Queued");
+        QCOMPARE(cell(app, 2, 2), queued);
+        QCOMPARE(cell(app, 3, 2), queued);
+        QCOMPARE(cell(app, 4, 2), queued);
+        QVERIFY2(list(app)->item(2, 2)->toolTip().contains(QStringLiteral("at most")), qPrintable(list(app)->item(2, 2)->toolTip() + "/" + QString::number(int(app.main->row_state_at(2)))));
+
+        // Stop on a waiting entry takes it out of the queue.
+        app.main->select_row(3);
+        app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
+        QCOMPARE(cell(app, 3, 2), QStringLiteral("0%"));
+        QVERIFY(app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->isEnabled());
+
+        // A run that ends lets the first waiting entry in list order go.
+        app.main->select_row(0);
+        app.child<QToolButton>(QStringLiteral("StopAdvToolButton"))->click();
+        QTRY_COMPARE(app.main->items()[2].status, int(kStatusDownloading));
+        QCOMPARE(cell(app, 4, 2), queued);
+        QCOMPARE(app.main->running_workers(), std::size_t(2));
+
+        // No limit: the last waiting entry starts at once.
+        limits.atOnceBox()->setCurrentIndex(limits.atOnceBox()->findData(0));
+        QTRY_COMPARE(app.main->items()[4].status, int(kStatusDownloading));
+        QTRY_COMPARE(running.load(), 3);
+        QCOMPARE(mostAtOnce.load(), 3);
+        QCOMPARE(app.main->items()[3].status, int(kStatusReady));
+        app.main->request_stop_all();
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
     }
 
     void exitAsksAndStopsRunningWorkersBehindTheWindow() {
@@ -1085,10 +1154,13 @@ private slots:
         }
         // Every Progress text each run shows, in the order shown.
         std::map<std::uint32_t, std::vector<int>> shown;
+        std::map<std::uint32_t, QString> last;
         connect(list(app), &QTableWidget::itemChanged, [&](QTableWidgetItem* item) {
             const QString text = item->text();
-            if (item->column() == 2 && text.endsWith('%')) {
-                shown[app.main->items()[item->row()].thread_id].push_back(text.chopped(1).toInt());
+            const std::uint32_t key = app.main->items()[item->row()].thread_id;
+            if (item->column() == 2 && text.endsWith('%') && key != 0 &&
+                std::exchange(last[key], text) != text) {
+                shown[key].push_back(text.chopped(1).toInt());
             }
         });
         for (int i = 0; i < kRuns; ++i) {
@@ -1097,14 +1169,11 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(app.main->running_workers(), std::size_t(0), 120000);
         QCOMPARE(int(shown.size()), kRuns);
-        // The transfer counts up; the finishing stage starts again from "0%" and ends at
-        // "100%".
+        // The transfer counts up to "100%"; a download kept as it came shows no step back
+        // to "0%" for its finishing stage.
         for (const auto& [key, percentages] : shown) {
-            const auto finishing = std::find(percentages.begin() + 1, percentages.end(), 0);
-            QVERIFY2(finishing != percentages.end(), qPrintable(QString::number(key)));
-            QVERIFY2(std::is_sorted(percentages.begin(), finishing),
+            QVERIFY2(std::is_sorted(percentages.begin(), percentages.end()),
                      qPrintable(QStringLiteral("run %1 went back").arg(key)));
-            QVERIFY(std::is_sorted(finishing, percentages.end()));
             QCOMPARE(percentages.back(), 100);
         }
     }

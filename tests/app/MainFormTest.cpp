@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -56,8 +57,9 @@ private slots:
         AppHarness app;
         T_mainForm& main = *app.main;
         QCOMPARE(main.windowTitle(), QStringLiteral("Vidmora Video Downloader  3.3.5.0"));
+        QCOMPARE(main.size(), QSize(613, 557));
         QCOMPARE(main.minimumSize(), QSize(613, 557));
-        QCOMPARE(main.maximumSize(), QSize(613, 557));
+        QCOMPARE(main.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
         auto* outer = app.child<QFrame>(QStringLiteral("AdvPanel1"));
         QVERIFY(outer != nullptr);
@@ -83,10 +85,36 @@ private slots:
         QCOMPARE(link->text(), QString());
         QCOMPARE(link->placeholderText(), QStringLiteral("  Copy web page address (URL) here"));
         QCOMPARE(link->palette().color(QPalette::PlaceholderText), QColor(Qt::gray));
-        QCOMPARE(app.child<QCheckBox>(QStringLiteral("AutoCheckBox"))->text(),
-                 QStringLiteral("Enable autostart downloads"));
-        QCOMPARE(app.child<QCheckBox>(QStringLiteral("HQCheckBox"))->text(),
-                 QStringLiteral("Download in high ( or HD ) quality  "));
+        // The captions read as they always did; the "&" marks each one's access key, every
+        // key used once.
+        const std::pair<const char*, const char*> shown[] = {
+            {"AutoCheckBox", "Enable autostart downloads"},
+            {"HQCheckBox", "Download in high ( or HD ) quality  "},
+            {"AddAdvToolButton", "Add"},
+            {"StartAdvToolButton", "Start"},
+            {"StopAdvToolButton", "Stop"},
+            {"RemoveAdvToolButton", "Remove"},
+            {"PlayAdvToolButton", "Play"},
+            {"OpenAdvToolButton", "Browse"},
+            {"HomepageAdvToolButton", "Home"},
+            {"UpdateAdvToolButton", "Update"},
+            {"SupportAdvToolButton", "Support"},
+            {"HelpAdvToolButton", "Help"},
+            {"ExitAdvToolButton", "Exit"},
+            {"SaveToHTMLabel", "Save To:"},
+            {"DownloadHTMLabel", "Download From:"},
+            {"SaveAsHTMLabel", "Save As:"},
+        };
+        QSet<QChar> keys;
+        for (const auto& [name, caption] : shown) {
+            auto* widget = app.child<QWidget>(QString::fromLatin1(name));
+            const QString text = widget->property("text").toString();
+            QCOMPARE(QString(text).remove(QLatin1Char('&')), QString::fromLatin1(caption));
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(mark >= 0, name);
+            QVERIFY2(!keys.contains(text.at(mark + 1).toLower()), name);
+            keys.insert(text.at(mark + 1).toLower());
+        }
 
         auto* formats = app.child<QComboBox>(QStringLiteral("AviAdvComboBox"));
         QCOMPARE(formats->count(), 11);
@@ -108,14 +136,12 @@ private slots:
         QCOMPARE(list->columnCount(), 3);
         const QString captions[] = {QStringLiteral("Video"), QStringLiteral("Size"),
                                     QStringLiteral("Progress")};
-        const int widths[] = {335, 70, 70};
         for (int column = 0; column < 3; ++column) {
             QCOMPARE(list->horizontalHeaderItem(column)->text(), captions[column]);
-            QCOMPARE(list->columnWidth(column), widths[column]);
         }
         QVERIFY(!list->horizontalHeader()->sectionsClickable());
         QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(list->showGrid());
 
@@ -142,8 +168,20 @@ private slots:
         }
         QCOMPARE(items,
                  (QStringList{"Start Download", "Stop Download", "Remove Entry", "Play Video",
-                              "Open Video", "Video Info", "Proxy settings..."}));
+                              "Open Video", "Video Info", "Start All", "Stop All", "Retry Failed",
+                              "Remove Finished", "Download limits...", "Proxy settings..."}));
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
+
+        // Shown, the titles take the room the others leave, and the longest size text fits.
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(list->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        QVERIFY(list->columnWidth(0) >= 335);
+        QVERIFY(list->columnWidth(1) >=
+                list->fontMetrics().horizontalAdvance(QStringLiteral("1073.74 Mb")) + 8);
+        QCOMPARE(list->columnWidth(2), 70);
+        QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2),
+                 list->viewport()->width());
     }
 
     void firstActivationWritesNothing() {

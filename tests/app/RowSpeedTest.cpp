@@ -7,6 +7,7 @@
 #include "support/PacedBody.h"
 #include "support/RawHttpServer.h"
 
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -50,7 +51,10 @@ private slots:
         app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!main.row_speed(0).isEmpty(), 20000);
         const QString speed = main.row_speed(0);
-        QVERIFY2(speed.contains(QStringLiteral("b/s  ")) && speed.endsWith(QStringLiteral(" left")),
+        // Bytes a second, never bits: "MB/s", or "KB/s" on a slow line.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+[.,]\\d+ [MK]B/s  .* left$"))
+                     .match(speed)
+                     .hasMatch(),
                  qPrintable(speed));
         QCOMPARE(list->item(0, kVideoColumn)->text(), QStringLiteral("Big Stream"));
         QCOMPARE(list->item(0, kSizeColumn)->text(), sizeText);

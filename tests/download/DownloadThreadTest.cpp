@@ -119,20 +119,20 @@ TEST_F(DownloadThreadTest, KnownSizeRisesToHundredAndEndsDoneWithTheServedBytes)
     EXPECT_EQ(run.events.back().status, kStatusDone);
     EXPECT_EQ(run.item.status, kStatusDone);
 
-    // "0%" at the start, rising percentages to "100%", "0%" for the finishing stage,
-    // "100%" at the end; during the transfer a text is posted only when it changes.
+    // "0%" at the start, rising percentages to "100%", and no step back to "0%" for the
+    // finishing stage of a download kept as it came; a text is posted only when it changes.
     const auto texts = ProgressTexts(run.events);
-    ASSERT_GE(texts.size(), 4u);
+    ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front(), "0%");
     EXPECT_EQ(texts.back(), "100%");
-    const auto zeroAgain = std::find(texts.begin() + 1, texts.end(), "0%");
-    ASSERT_NE(zeroAgain, texts.end());
-    EXPECT_EQ(*(zeroAgain - 1), "100%") << "the transfer ends at 100%";
     int previous = 0;
-    for (auto text = texts.begin() + 1; text != zeroAgain; ++text) {
+    for (auto text = texts.begin() + 1; text != texts.end() - 1; ++text) {
         const int percent = std::stoi(*text);
         EXPECT_GT(percent, previous) << *text;
         previous = percent;
+    }
+    for (const auto& event : run.events) {
+        EXPECT_FALSE(event.converting) << "nothing to convert";
     }
 
     std::string tempName;

@@ -47,6 +47,7 @@ struct FinalState {
     std::string error;
     std::string filename;
     bool finished = false;
+    bool converted = false; // the entry showed a conversion at some point
 };
 
 FinalState Apply(const std::vector<DownloadEvent>& events, TItem entry) {
@@ -57,7 +58,10 @@ FinalState Apply(const std::vector<DownloadEvent>& events, TItem entry) {
             state.progress = *row.progressText;
         }
         state.finished = state.finished || event.finished;
+        state.converted = state.converted || entry.converting;
     }
+    // A run that ended converts nothing any more.
+    EXPECT_FALSE(state.finished && entry.converting);
     state.status = entry.status;
     state.error = entry.error;
     state.filename = entry.filename;
@@ -225,6 +229,7 @@ TEST_F(FaultSuite, AHangingConverterEndsOnStop) {
     const FinalState state = Apply(sink.events(), item);
     EXPECT_EQ(state.status, kStatusReady);
     EXPECT_EQ(state.progress, "0%");
+    EXPECT_TRUE(state.converted) << "the row told that the converter was at work";
     EXPECT_FALSE(fs::exists(dir / "Clip.mpeg"));
 }
 

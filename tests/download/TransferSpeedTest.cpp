@@ -41,11 +41,12 @@ TEST(TransferRate, TextShowsTimeLeftOnlyWhenItCanBeKnown) {
         const char* text;
     };
     const Case cases[] = {
-        {2500000, 5000000, 20000000, "2,50 Mb/s  00:00:06 left"},
-        {2500000, 0, -1, "2,50 Mb/s"},                  // no announced size
-        {0, 100, 1000, "0 b/s"},                        // stalled: no estimate
-        {1000, 2000, 1000, "1000 b/s"},                 // beyond the announced size
-        {1, 0, 100000000000, "1 b/s  1000:00:00 left"}, // capped
+        {2500000, 5000000, 20000000, "2,50 MB/s  00:00:06 left"},
+        {2500000, 0, -1, "2,50 MB/s"},                     // no announced size
+        {999949, 0, -1, "999,9 KB/s"},                     // below a megabyte: kilobytes
+        {0, 100, 1000, "0,0 KB/s"},                        // stalled: no estimate
+        {1000, 2000, 1000, "1,0 KB/s"},                    // beyond the announced size
+        {1, 0, 100000000000, "0,0 KB/s  1000:00:00 left"}, // capped
     };
     for (const Case& c : cases) {
         // The size part follows the process-wide decimal separator; compare without it.
@@ -78,13 +79,13 @@ TEST(TransferSpeed, ARunShowsItsSpeedWhileTheBodyArrivesAndClearsItAfter) {
     const auto texts = sink.texts(&DownloadEvent::speedText);
     ASSERT_GE(texts.size(), 5u) << "a report every 50 ms, after the first quarter second";
     for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
-        EXPECT_NE(texts[i].find("b/s  "), std::string::npos) << texts[i];
+        EXPECT_NE(texts[i].find("B/s  "), std::string::npos) << texts[i];
         EXPECT_NE(texts[i].find(" left"), std::string::npos) << texts[i];
     }
     EXPECT_EQ(texts.back(), "") << "cleared when the body is complete";
 
     // Every report carries the run's key, and the speed is gone before the finishing stage
-    // shows its own progress.
+    // names the file.
     std::size_t cleared = 0;
     std::size_t finishing = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -92,7 +93,7 @@ TEST(TransferSpeed, ARunShowsItsSpeedWhileTheBodyArrivesAndClearsItAfter) {
             EXPECT_EQ(events[i].key, item.thread_id);
             cleared = i;
         }
-        if (events[i].progressText == "0%" && i > 0) {
+        if (events[i].filename && finishing == 0) {
             finishing = i;
         }
     }
