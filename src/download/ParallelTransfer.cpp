@@ -1,6 +1,7 @@
 #include "download/ParallelTransfer.h"
 
 #include "download/PositionedFile.h"
+#include "download/QuotedReason.h"
 #include "download/RangeAnswer.h"
 #include "download/SleepUnlessStopped.h"
 #include "download/UnaskedEncoding.h"
@@ -222,7 +223,7 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
         } catch (const RangeDone&) {
             return true;
         } catch (const RangeDisagrees& error) {
-            reason = error.what();
+            reason = QuotedReason(error.what());
             if (++disagreements >= kDisagreementsForOneConnection) {
                 throw OneConnection(reason);
             }
@@ -243,7 +244,7 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
                 }
             }
             retryable = IsRetryable(error);
-            reason = ShowableText(error.what()); // may quote the server's status line
+            reason = QuotedReason(error.what()); // may quote the server's status line
         }
         if (at > next) {
             fruitless = 0;

@@ -1,5 +1,6 @@
 #include "download/ResumingTransfer.h"
 
+#include "download/QuotedReason.h"
 #include "download/RangeAnswer.h"
 #include "download/SleepUnlessStopped.h"
 #include "download/UnaskedEncoding.h"
@@ -74,16 +75,16 @@ void ResumingTransfer::run(const Events& events) {
                          : "the server sent " + sizeText(partial_.held) + " of " +
                                sizeText(partial_.total);
         } catch (const AnswerDoesNotFit& error) {
-            reason = error.what();
+            reason = QuotedReason(error.what());
             startOver();
             atOnce = true;
         } catch (const SizesDisagree& error) {
-            reason = error.what();
+            reason = QuotedReason(error.what());
         } catch (const HttpError& error) {
             if (error.aborted() || stop_.stop_requested() || !IsRetryable(error)) {
                 throw;
             }
-            reason = ShowableText(error.what()); // may quote the server's status line
+            reason = QuotedReason(error.what()); // may quote the server's status line
             if (error.status() == 429 || error.status() == 503) {
                 retryAfter = RetryAfterSeconds(lastRetryAfter_);
             }

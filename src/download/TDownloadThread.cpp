@@ -4,6 +4,7 @@
 #include "download/FinishingStage.h"
 #include "download/KeptPart.h"
 #include "download/ParallelTransfer.h"
+#include "download/QuotedReason.h"
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
@@ -338,7 +339,7 @@ void TDownloadThread::on_retry(int attempt, const std::string& reason,
     const std::string wait =
         tenths < 10 ? "0." + std::to_string(tenths) : std::to_string((pause.count() + 999) / 1000);
     // Cleaned on its own too, so that a long reason is what gets cut, as far as may be.
-    show_retrying("Attempt " + std::to_string(attempt) + " failed: " + ShowableText(reason) +
+    show_retrying("Attempt " + std::to_string(attempt) + " failed: " + QuotedReason(reason) +
                   "; trying again in " + wait + " s");
 }
 

@@ -8,10 +8,13 @@
 #include "support/EventRecorder.h"
 #include "support/Files.h"
 #include "support/QuickRetries.h"
+#include "support/RawHttpServer.h"
 #include "support/TempDir.h"
+#include "text/ShowableText.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -256,6 +259,33 @@ TEST_F(TransferFaultTest, AnswersThatCannotMakeTheFileFailWithTheReason) {
             fs::remove(dir / name);
         }
     }
+}
+
+// A server's status line reaches the row (its tool tip, Video Info) without control codes and
+// cut, in every retry as in the end, and the count of attempts survives the cut.
+TEST_F(TransferFaultTest, RetryReasonsQuoteTheServerShowably) {
+    test::RawHttpServer server([](int socket, const std::atomic<bool>&) {
+        test::RawHttpServer::sendAll(socket, "HTTP/1.1 503 Busy\x1b]0;owned\x07\xC2\x9B" +
+                                                 std::string(5000, 'x') +
+                                                 "\r\nContent-Length: 0\r\n\r\n");
+    });
+    const Run result = download(entry(server.url("/v.flv"), 1000));
+    EXPECT_EQ(result.progress, "Failed");
+    EXPECT_NE(result.item.error.find("(gave up after 5 attempts)"), std::string::npos)
+        << result.item.error;
+    int retries = 0;
+    for (const DownloadEvent& event : result.events) {
+        if (!event.error || event.error->empty()) {
+            continue;
+        }
+        retries += event.progressText == "Retrying" ? 1 : 0;
+        EXPECT_NE(event.error->find("503 Busy?]0;owned??xxx"), std::string::npos) << *event.error;
+        EXPECT_LE(event.error->size(), kMaxShownBytes);
+        for (const char c : *event.error) {
+            ASSERT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << *event.error;
+        }
+    }
+    EXPECT_EQ(retries, 4);
 }
 
 // A connection that breaks now and then costs only the bytes it lost: every attempt after

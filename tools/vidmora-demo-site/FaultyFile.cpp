@@ -170,13 +170,15 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
     if (faults.gzip) {
         response.set_header("Content-Encoding", "gzip");
     }
-    if (faults.noLength) {
+    // A HEAD still says the file's size: the faults are the GET's.
+    const bool noLength = faults.noLength && request.method != "HEAD";
+    if (noLength) {
         // A body without a length ends only with its connection.
         response.set_header("Connection", "close");
     }
     const bool hits = !faults.breakFirstOnly || earlier == 0;
     if (faults.emptyBody && hits && request.method != "HEAD") {
-        if (faults.noLength) {
+        if (noLength) {
             const ConnectionSocket socket(request.local_port, request.remote_port);
             response.set_content_provider("application/octet-stream",
                                           [socket](size_t, httplib::DataSink& sink) {
@@ -236,7 +238,7 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
                   version,   breaks, stalls,
                   endsShort, length, ConnectionSocket(request.local_port, request.remote_port),
                   &state};
-    if (faults.noLength) {
+    if (noLength) {
         response.set_content_provider(
             "application/octet-stream",
             [sender = std::move(sender)](size_t offset, httplib::DataSink& sink) {

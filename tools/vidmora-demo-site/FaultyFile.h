@@ -24,7 +24,7 @@ namespace vidmora::demosite {
 //   short-body=N     the body ends after N bytes and the connection closes cleanly, while the
 //                    Content-Length (if sent) says the whole answer (with break-first=1: of
 //                    the first response only)
-//   no-length=1      no Content-Length: the body ends when the connection closes
+//   no-length=1      a GET gets no Content-Length: the body ends when the connection closes
 //   empty-body=1     a GET gets 200 with an empty body (Content-Length 0, with no-length=1
 //                    none), while a HEAD says the file's size (break-first=1: first GET only)
 //   gzip=1           every answer says Content-Encoding: gzip (the bytes are the file's)
