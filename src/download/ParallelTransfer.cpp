@@ -252,7 +252,10 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
         } else {
             ++fruitless;
         }
-        if (!retryable || fruitless >= policy_.fruitlessAttempts) {
+        if (!retryable) {
+            throw HttpError(reason); // the same answer would come again
+        }
+        if (fruitless >= policy_.fruitlessAttempts) {
             throw HttpError(reason + " (gave up after " + std::to_string(attempts) + " attempts)");
         }
         const auto pause = policy_.pause(fruitless, -1);
