@@ -1,8 +1,11 @@
 #include "download/ParallelTransfer.h"
 
 #include "download/PositionedFile.h"
+#include "download/QuotedReason.h"
 #include "download/RangeAnswer.h"
 #include "download/SleepUnlessStopped.h"
+#include "download/UnaskedEncoding.h"
+#include "text/ShowableText.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,6 +18,15 @@ namespace {
 
 // A range smaller than this is not split: the new connection would cost more than it gains.
 constexpr std::int64_t kSmallestTakeover = 1024 * 1024;
+// Answers in a row that name other bytes than a range asked for, before the rest of the file
+// goes over one connection: one may be a slip of a proxy, two are the server's way.
+constexpr int kDisagreementsForOneConnection = 2;
+
+// An answer that names other bytes than asked for.
+class RangeDisagrees : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The range was finished by this connection, or shortened by a takeover, before the server
 // sent all that was asked.
@@ -160,6 +172,7 @@ ParallelTransfer::Range* ParallelTransfer::splitLargest(bool taken) {
 bool ParallelTransfer::fetch(Range& range, const Events& events) {
     PositionedFile file(path_);
     int fruitless = 0;
+    int disagreements = 0;
     for (int attempts = 1;; ++attempts) {
         std::int64_t next = 0;
         std::int64_t end = 0;
@@ -176,28 +189,11 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
         client.setStopToken(stop_.get_token());
         client.setRange(next, end - 1, partial_.validator);
         client.onWorkBegin = [&](std::int64_t announced) {
-            const std::string expected = "bytes " + std::to_string(next) + "-" +
-                                         std::to_string(end - 1) + "/" +
-                                         std::to_string(partial_.total);
-            const std::string given = client.responseHeader("Content-Range");
-            if (client.lastStatus() == 200) {
-                // If-Range did not match, or the server stopped serving ranges.
-                throw StartOver("the server sent the whole file for a range: it has changed");
-            }
-            const std::int64_t total = ContentRangeTotal(given);
-            if (client.lastStatus() == 206 && total >= 0 && total != partial_.total) {
-                throw StartOver("the file's size on the server changed from " +
-                                std::to_string(partial_.total) + " to " + std::to_string(total) +
-                                " bytes");
-            }
-            if (client.lastStatus() != 206 || given != expected || announced != end - next) {
-                throw HttpError::transport("the server answered the range " + expected.substr(6) +
-                                           " with status " + std::to_string(client.lastStatus()) +
-                                           " and Content-Range \"" +
-                                           client.responseHeader("Content-Range") + "\"");
-            }
+            judgeBegin(client, next, end, announced);
         };
         std::int64_t at = next;
+        std::string reason;
+        bool retryable = true;
         try {
             client.getToWriter(url_, [&](const char* data, std::size_t length) {
                 std::int64_t allowed = 0;
@@ -215,9 +211,22 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
                     throw RangeDone{};
                 }
             });
-            return true;
+            // The answer ended where it said: a part of what was asked comes with the rest
+            // asked for at once.
+            if (at > next) {
+                fruitless = 0;
+                disagreements = 0;
+                continue;
+            }
+            reason = "the server sent an empty body for the range " + std::to_string(next) + "-" +
+                     std::to_string(end - 1);
         } catch (const RangeDone&) {
             return true;
+        } catch (const RangeDisagrees& error) {
+            reason = QuotedReason(error.what());
+            if (++disagreements >= kDisagreementsForOneConnection) {
+                throw OneConnection(reason);
+            }
         } catch (const HttpError& error) {
             if (error.aborted() || stop_.stop_requested()) {
                 throw;
@@ -234,21 +243,55 @@ bool ParallelTransfer::fetch(Range& range, const Events& events) {
                     return false;
                 }
             }
-            const bool retryable = IsRetryable(error);
-            fruitless = at > next ? 0 : fruitless + 1;
-            if (!retryable || fruitless >= policy_.fruitlessAttempts) {
-                throw HttpError(std::string(error.what()) + " (gave up after " +
-                                std::to_string(attempts) + " attempts)");
-            }
-            const auto pause = policy_.pause(fruitless, -1);
-            {
-                std::lock_guard lock(eventMutex_);
-                if (events.retrying) {
-                    events.retrying(++retries_, error.what(), pause);
-                }
-            }
-            waitOrStop(pause);
+            retryable = IsRetryable(error);
+            reason = QuotedReason(error.what()); // may quote the server's status line
         }
+        if (at > next) {
+            fruitless = 0;
+            disagreements = 0;
+        } else {
+            ++fruitless;
+        }
+        if (!retryable) {
+            throw HttpError(reason); // the same answer would come again
+        }
+        if (fruitless >= policy_.fruitlessAttempts) {
+            throw HttpError(reason + " (gave up after " + std::to_string(attempts) + " attempts)");
+        }
+        const auto pause = policy_.pause(fruitless, -1);
+        {
+            std::lock_guard lock(eventMutex_);
+            if (events.retrying) {
+                events.retrying(++retries_, reason, pause);
+            }
+        }
+        waitOrStop(pause);
+    }
+}
+
+void ParallelTransfer::judgeBegin(const HttpClient& client, std::int64_t next, std::int64_t end,
+                                  std::int64_t announced) const {
+    const std::string refused = UnaskedEncodingReason(client.responseHeader("Content-Encoding"));
+    if (!refused.empty()) {
+        throw HttpError(refused);
+    }
+    const int status = client.lastStatus();
+    const std::string given = client.responseHeader("Content-Range");
+    if (status == 200) {
+        // If-Range did not match, or the server stopped serving ranges.
+        throw StartOver("the server sent the whole file for a range: it has changed");
+    }
+    const std::int64_t total = ContentRangeTotal(given);
+    if (status == 206 && total >= 0 && total != partial_.total) {
+        throw StartOver("the file's size on the server changed from " +
+                        std::to_string(partial_.total) + " to " + std::to_string(total) + " bytes");
+    }
+    const RangeAnswer answer =
+        JudgeRangeAnswer(next, end - 1, partial_.total, status, given, announced);
+    if (answer.use != RangeAnswer::Use::Append) {
+        throw RangeDisagrees("the server answered the range " + std::to_string(next) + "-" +
+                             std::to_string(end - 1) + " with status " + std::to_string(status) +
+                             " and Content-Range \"" + ShowableText(given) + "\"");
     }
 }
 

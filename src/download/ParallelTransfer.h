@@ -25,10 +25,19 @@ namespace vidmora {
 // fewer connections instead of a failed download. A server whose answers show that the file
 // changed (a whole body for a range, another full size, no bytes where there were some) ends
 // the transfer with StartOver: no range of another version may land beside the bytes held.
+// A range answered with fewer bytes than asked, honestly (its Content-Range starts where
+// asked), is taken and the rest asked for again; a server whose answers keep naming other
+// bytes than asked ends the transfer with OneConnection.
 class ParallelTransfer {
 public:
     // The ranges cannot be continued: the file must be fetched again from its start.
     class StartOver : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // The server does not answer ranges as asked: the rest must come over one connection,
+    // from the first byte not held in order. The ranges still missing say where that is.
+    class OneConnection : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
@@ -64,6 +73,10 @@ private:
     // One range with its retries; false when the server turned this connection away while
     // others were running.
     bool fetch(Range& range, const Events& events);
+    // Throws unless the answer that begins gives the bytes from `next` on, up to `end` or
+    // fewer, of the same file.
+    void judgeBegin(const HttpClient& client, std::int64_t next, std::int64_t end,
+                    std::int64_t announced) const;
     Range* claim();
     // Cuts the range with the most bytes left in halves, when it is large enough to gain, and
     // returns the second half (`taken` by its caller), else nullptr. Under mutex_.

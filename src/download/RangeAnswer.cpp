@@ -21,10 +21,10 @@ std::optional<std::int64_t> number(std::string_view text) {
 struct ContentRange {
     std::int64_t first = 0;
     std::int64_t last = 0;
-    std::int64_t total = 0;
+    std::int64_t total = -1; // -1: "*", the server did not say
 };
 
-// "bytes FIRST-LAST/TOTAL"; nothing for any other form.
+// "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*"; nothing for any other form.
 std::optional<ContentRange> parseContentRange(std::string_view text) {
     constexpr std::string_view prefix = "bytes ";
     if (!text.starts_with(prefix)) {
@@ -38,8 +38,9 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
     }
     const auto first = number(text.substr(0, dash));
     const auto last = number(text.substr(dash + 1, slash - dash - 1));
-    const auto total = number(text.substr(slash + 1));
-    if (!first || !last || !total || *first > *last || *last >= *total) {
+    const std::string_view totalText = text.substr(slash + 1);
+    const auto total = totalText == "*" ? std::optional<std::int64_t>(-1) : number(totalText);
+    if (!first || !last || !total || *first > *last || (*total >= 0 && *last >= *total)) {
         return std::nullopt;
     }
     return ContentRange{*first, *last, *total};
@@ -47,21 +48,26 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
 
 } // namespace
 
-RangeAnswer JudgeRangeAnswer(std::int64_t held, std::int64_t knownTotal, int status,
-                             const std::string& contentRange, std::int64_t announced) {
+RangeAnswer JudgeRangeAnswer(std::int64_t held, std::int64_t askedLast, std::int64_t knownTotal,
+                             int status, const std::string& contentRange, std::int64_t announced) {
     if (status == 200) {
-        return {RangeAnswer::Use::Restart, announced >= 0 ? announced : -1};
+        const std::int64_t size = announced >= 0 ? announced : -1;
+        return {RangeAnswer::Use::Restart, size, size};
     }
     if (status != 206) {
         return {};
     }
     const auto range = parseContentRange(contentRange);
-    if (!range || range->first != held || range->last != range->total - 1 ||
-        (knownTotal >= 0 && range->total != knownTotal) ||
+    if (!range || range->first != held || (askedLast >= 0 && range->last > askedLast) ||
         (announced >= 0 && announced != range->last - range->first + 1)) {
         return {};
     }
-    return {RangeAnswer::Use::Append, range->total};
+    // An unknown full size is filled in from what was learnt before, never guessed.
+    const std::int64_t total = range->total >= 0 ? range->total : knownTotal;
+    if (total < 0 || range->last >= total || (knownTotal >= 0 && total != knownTotal)) {
+        return {};
+    }
+    return {RangeAnswer::Use::Append, total, range->last + 1};
 }
 
 std::int64_t ContentRangeTotal(const std::string& contentRange) {

@@ -16,8 +16,12 @@ namespace vidmora {
 // Fetches one file into its temporary file over as many attempts as it takes: each attempt
 // continues the bytes held with a range request (If-Range: the validator), a failure that
 // may pass is tried again after a pause, and the run gives up only after a row of attempts
-// that brought nothing new. An answer that does not fit the bytes held never lands in the
-// file: it is dropped, and the file is fetched again from its start.
+// that left it no closer to the end (no new high of bytes held: bytes fetched again after
+// a start-over do not count). An answer that does not fit the bytes held never lands in the
+// file: it is dropped, and the file is fetched again from its start. The run ends only
+// with exactly as many bytes as every size the server gave (the partial's total, each
+// Content-Length and Content-Range total of the same version of the file); a body that
+// ends short, however it ends, is continued like a broken one.
 class ResumingTransfer {
 public:
     struct Events {
@@ -42,8 +46,14 @@ public:
     const PartialFile& partial() const { return partial_; }
 
 private:
-    // One request; true when the file is complete.
-    bool attempt(const Events& events);
+    enum class Outcome {
+        Complete, // every byte of the file is held
+        Part,     // the answer gave, as it said it would, fewer bytes than asked
+        Short,    // the body ended before the file did
+    };
+    // One request.
+    Outcome attempt(const Events& events);
+    void judgeBegin(const HttpClient& client, std::int64_t announced);
     void startOver();
 
     std::string url_;
@@ -51,7 +61,9 @@ private:
     PartialFile partial_;
     RetryPolicy policy_;
     std::stop_token stop_;
-    std::string lastRetryAfter_; // the Retry-After of the last failed answer
+    std::string lastRetryAfter_;  // the Retry-After of the last failed answer
+    std::int64_t answerBase_ = 0; // the bytes held when the body of the last answer began
+    std::int64_t answerEnd_ = -1; // one past its last byte as it announced it; -1: unknown
 };
 
 } // namespace vidmora

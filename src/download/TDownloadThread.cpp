@@ -4,6 +4,7 @@
 #include "download/FinishingStage.h"
 #include "download/KeptPart.h"
 #include "download/ParallelTransfer.h"
+#include "download/QuotedReason.h"
 #include "download/ResumingTransfer.h"
 #include "download/ThreadPriority.h"
 #include "download/convert/OutputFormat.h"
@@ -168,6 +169,11 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         forgetPartial();
     }
     PartialFile partial = kept.value_or(PartialFile{});
+    // The size the stream was measured at holds the run to it, unless an earlier run learnt
+    // the size from the stream itself.
+    if (partial.total < 0 && item_.size > 0) {
+        partial.total = item_.size;
+    }
     // Once the server's ranges showed another version of the file, the rest of the run is
     // one stream from the start, which cannot mix two versions.
     bool severalConnections = connections_ > 1;
@@ -193,6 +199,17 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
                 forgetPartial();
                 show_retrying(std::string(changed.what()) +
                               "; downloading it again from the start");
+            } catch (const ParallelTransfer::OneConnection& disagreeing) {
+                // The bytes held in order from the start stay; one stream fetches the rest.
+                const std::int64_t inOrder = item_.partialMissing.empty()
+                                                 ? partial.total
+                                                 : item_.partialMissing.front().begin;
+                file->keepFirst(inOrder);
+                partial.held = inOrder;
+                partial.missing.clear();
+                severalConnections = false;
+                rememberMissing({});
+                show_retrying(std::string(disagreeing.what()) + "; going on over one connection");
             }
         }
         file->close();
@@ -324,14 +341,16 @@ void TDownloadThread::on_retry(int attempt, const std::string& reason,
     const auto tenths = (pause.count() + 99) / 100;
     const std::string wait =
         tenths < 10 ? "0." + std::to_string(tenths) : std::to_string((pause.count() + 999) / 1000);
-    show_retrying("Attempt " + std::to_string(attempt) + " failed: " + reason +
+    // Cleaned on its own too, so that a long reason is what gets cut, as far as may be.
+    show_retrying("Attempt " + std::to_string(attempt) + " failed: " + QuotedReason(reason) +
                   "; trying again in " + wait + " s");
 }
 
 void TDownloadThread::show_retrying(std::string reason) {
     DownloadEvent event;
     event.progressText = kRetryingText;
-    event.error = std::move(reason);
+    // The reason may quote a server; the row's tool tip and a terminal show it.
+    event.error = ShowableText(reason);
     post(std::move(event));
 }
 

@@ -47,6 +47,22 @@ void TempFile::restart() {
     }
 }
 
+void TempFile::keepFirst(std::int64_t bytes) {
+    // The file is cut while closed: an open file may not be resized everywhere.
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(bytes), error);
+    if (!error) {
+        file_ = OpenFileToAppend(path_, false, error);
+    }
+    if (file_ == nullptr) {
+        throw std::system_error(error, "Cannot cut " + path_.string());
+    }
+}
+
 TempFile::~TempFile() {
     if (file_ != nullptr) {
         std::fclose(file_);

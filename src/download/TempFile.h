@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     // Empties the file and writes from its start again. Throws std::system_error when the
     // file cannot be opened again.
     void restart();
+    // Keeps the first `bytes` of the file and writes on from there. Throws std::system_error
+    // when the file cannot be cut or opened again.
+    void keepFirst(std::int64_t bytes);
     // Closes the file, ignoring write errors, and deletes it.
     void remove();
 

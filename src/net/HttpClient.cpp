@@ -132,6 +132,10 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        // A body is taken byte for byte as the server sent it: no Accept-Encoding is sent and
+        // nothing is decoded, so that sizes and ranges count the same bytes as the file.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kNone);
+        curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);

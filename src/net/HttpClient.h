@@ -57,7 +57,8 @@ public:
 
 // An HTTP/HTTPS client for one request or one short series of requests. Its requests
 // share one cookie store that no other client sees. Follows up to 15 redirects and
-// verifies the server's certificate. Not thread-safe: one client belongs to one thread,
+// verifies the server's certificate. Asks for no content encoding and decodes none: a body
+// comes byte for byte as the server sent it. Not thread-safe: one client belongs to one thread,
 // except requestStop()/the stop token, which may come from any thread.
 class HttpClient {
 public:

@@ -1,5 +1,7 @@
 #include "text/ShowableText.h"
 
+#include <algorithm>
+
 namespace vidmora {
 namespace {
 
@@ -21,11 +23,12 @@ bool isContinuationByte(char c) {
 
 } // namespace
 
-std::string ShowableText(std::string_view text) {
+std::string ShowableText(std::string_view text, std::size_t maxBytes) {
     constexpr std::string_view kCutMark = "...";
+    maxBytes = std::max(maxBytes, kCutMark.size());
     bool cut = false;
-    if (text.size() > kMaxShownBytes) {
-        std::size_t end = kMaxShownBytes - kCutMark.size();
+    if (text.size() > maxBytes) {
+        std::size_t end = maxBytes - kCutMark.size();
         while (end > 0 && isContinuationByte(text[end])) {
             --end;
         }

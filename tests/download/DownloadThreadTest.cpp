@@ -1,6 +1,7 @@
 // The download worker against real servers: the demo site for streams and their faults,
 // a local server for the request headers, real files in a temporary folder.
 #include "download/TDownloadThread.h"
+#include "net/HttpClient.h"
 #include "support/DemoSiteSuite.h"
 #include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
@@ -85,6 +86,15 @@ protected:
     }
     static std::string bigUrl(std::size_t bytes) {
         return site->httpBase() + "/big.bin?bytes=" + std::to_string(bytes);
+    }
+
+    // The size of `url` as the grabber measures it, with a HEAD; unknown when that fails.
+    static std::int64_t measured(const std::string& url) {
+        try {
+            return HttpClient().head(url);
+        } catch (const HttpError&) {
+            return kSizeUnknown;
+        }
     }
 
     TItem entry(const std::string& url, std::int64_t size, const std::string& name = "video") {
@@ -210,7 +220,7 @@ TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TItem item = entry(c.url, 100000);
+        TItem item = entry(c.url, measured(c.url));
         item.saveto = c.saveto;
         const Result run = download(item);
         ExpectWellFormedRun(run.events, item.thread_id);
@@ -235,7 +245,7 @@ TEST_F(DownloadThreadTest, FailedTransfersEndAsFailedWithTheReason) {
 
 TEST_F(DownloadThreadTest, StopDuringAStallEndsAtOnceAndClosesTheFile) {
     test::EventRecorder sink;
-    const TItem item = entry(streamUrl("stream-stall"), 400000);
+    const TItem item = entry(streamUrl("stream-stall"), measured(streamUrl("stream-stall")));
     TDownloadThread worker(item, sink);
     worker.start();
     // The stall begins after a quarter of the stream.

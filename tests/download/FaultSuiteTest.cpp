@@ -139,7 +139,7 @@ protected:
             TItem item;
             item.thread_id = 1;
             item.url = clipUrl();
-            item.size = 1;
+            item.size = kSizeUnknown;
             item.saveto = dir.path().string();
             item.filename = "reference";
             TDownloadThread worker(item, sink);
@@ -149,6 +149,9 @@ protected:
         }();
         return data;
     }
+
+    // The clip's size as a HEAD would have measured it.
+    static std::int64_t clipSize() { return static_cast<std::int64_t>(clip().size()); }
 
     static inline std::uint32_t lastKey = 5000;
     test::TempDir dir;
@@ -176,14 +179,14 @@ TEST_F(FaultSuite, ExistingFilesOfTheUserAreNeverReplaced) {
     std::ofstream(dir / "Clip.flv") << "the user's own flv";
     std::ofstream(dir / "Clip.mp4") << "the user's own mp4";
     std::ofstream(dir / "Clip.avi") << "the user's own avi";
-    const FinalState kept = run(entry(clipUrl(), 1, dir.path(), 0)); // an MP4 file
+    const FinalState kept = run(entry(clipUrl(), clipSize(), dir.path(), 0)); // an MP4 file
     ExpectTruthful(kept, dir.path());
     EXPECT_EQ(kept.status, kStatusDone);
     EXPECT_NE(kept.filename, "Clip.mp4");
     EXPECT_EQ(ReadFile(dir / kept.filename), clip());
     EXPECT_EQ(ReadFile(dir / "Clip.mp4"), "the user's own mp4");
 
-    const FinalState avi = run(entry(clipUrl(), 1, dir.path(), 1));
+    const FinalState avi = run(entry(clipUrl(), clipSize(), dir.path(), 1));
     ExpectTruthful(avi, dir.path());
     EXPECT_EQ(ReadFile(dir / "Clip.flv"), "the user's own flv");
     EXPECT_EQ(ReadFile(dir / "Clip.avi"), "the user's own avi");
@@ -203,7 +206,7 @@ TEST_F(FaultSuite, BrokenConvertersNeverLeaveAFinishedLookingFile) {
     for (const Case& c : cases) {
         test::TempDir folder;
         const fs::path converter = test::WriteFakeConverter(folder / "converter", c.script);
-        const FinalState state = run(entry(clipUrl(), 1, folder.path(), 1), converter);
+        const FinalState state = run(entry(clipUrl(), clipSize(), folder.path(), 1), converter);
         ExpectTruthful(state, folder.path());
         EXPECT_EQ(state.status, kStatusDone) << c.name;
         EXPECT_FALSE(state.error.empty()) << c.name;
@@ -217,7 +220,7 @@ TEST_F(FaultSuite, BrokenConvertersNeverLeaveAFinishedLookingFile) {
 TEST_F(FaultSuite, AHangingConverterEndsOnStop) {
     const fs::path converter = test::WriteFakeConverter(dir / "converter", "exec /bin/sleep 60");
     test::EventRecorder sink;
-    TItem item = entry(clipUrl(), 1, dir.path(), 2);
+    TItem item = entry(clipUrl(), clipSize(), dir.path(), 2);
     TDownloadThread worker(item, sink);
     worker.setConverter(converter);
     worker.start();
@@ -262,7 +265,7 @@ TEST_F(FaultSuite, SixteenDownloadsOfOneLinkIntoOneFolder) {
     std::vector<std::unique_ptr<test::EventRecorder>> sinks;
     std::vector<std::unique_ptr<TDownloadThread>> workers;
     for (int i = 0; i < 16; ++i) {
-        items.push_back(entry(clipUrl(), 1, dir.path()));
+        items.push_back(entry(clipUrl(), clipSize(), dir.path()));
         sinks.push_back(std::make_unique<test::EventRecorder>());
         workers.push_back(std::make_unique<TDownloadThread>(items.back(), *sinks.back()));
     }
@@ -301,7 +304,7 @@ TEST_F(FaultSuite, SaveFolderRemovedWhileDownloading) {
     EXPECT_NE(state.status, kStatusDone);
 
     // A run that starts after the folder is gone fails with the reason.
-    const FinalState late = run(entry(clipUrl(), 1, folder));
+    const FinalState late = run(entry(clipUrl(), clipSize(), folder));
     ExpectTruthful(late, folder);
     EXPECT_EQ(late.status, kStatusReady);
     EXPECT_FALSE(fs::exists(folder));
@@ -315,13 +318,13 @@ TEST_F(FaultSuite, ReadOnlyAndFullFileSystems) {
                         "systems not tested";
     }
     ASSERT_GT(clip().size(), 64u * 1024) << "the clip must not fit the small file system";
-    const FinalState full = run(entry(clipUrl(), 1, mountPoint));
+    const FinalState full = run(entry(clipUrl(), clipSize(), mountPoint));
     ExpectTruthful(full, mountPoint);
     EXPECT_EQ(full.status, kStatusReady);
     EXPECT_TRUE(FilesIn(mountPoint).empty()); // the partial file is not left behind
 
     scratch.remountReadOnly("size=64k,mode=0777");
-    const FinalState readOnly = run(entry(clipUrl(), 1, mountPoint));
+    const FinalState readOnly = run(entry(clipUrl(), clipSize(), mountPoint));
     ExpectTruthful(readOnly, mountPoint);
     EXPECT_EQ(readOnly.status, kStatusReady);
 }
@@ -338,7 +341,7 @@ TEST_F(FaultSuite, AConversionIntoAFullDiskKeepsTheDownloadAndSaysWhy) {
                         "system not tested";
     }
     const FinalState state =
-        run(entry(clipUrl(), 1, mountPoint, 1), fs::path(VIDMORA_BIN_DIR) / "zentrac");
+        run(entry(clipUrl(), clipSize(), mountPoint, 1), fs::path(VIDMORA_BIN_DIR) / "zentrac");
     ExpectTruthful(state, mountPoint);
     EXPECT_EQ(state.status, kStatusDone);
     EXPECT_EQ(state.filename, "Clip.flv");

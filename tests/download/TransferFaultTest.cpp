@@ -8,10 +8,13 @@
 #include "support/EventRecorder.h"
 #include "support/Files.h"
 #include "support/QuickRetries.h"
+#include "support/RawHttpServer.h"
 #include "support/TempDir.h"
+#include "text/ShowableText.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -166,6 +169,27 @@ TEST_F(TransferFaultTest, EachFaultEndsDoneWithTheExactBytes) {
          0,
          {"429", "again in 1 s"}},
         {"stall", "stall-after=400000", 0, {"no data received for 1 s"}},
+        // Bodies that end short, each continued from the bytes held.
+        {"short body with a length", "short-body=300000&break-first=1", 0, {"remaining"}},
+        {"short body without a length",
+         "short-body=500000&no-length=1&break-first=1",
+         0,
+         {"the server sent 500000 bytes of 1000000 bytes"}},
+        {"every body short, without a length", "short-body=300000&no-length=1", 0, {"300000"}},
+        {"no length, whole", "no-length=1", 0, {}},
+        {"empty body", "empty-body=1&break-first=1", 0, {"announced 0 bytes"}},
+        {"empty body without a length",
+         "empty-body=1&no-length=1&break-first=1",
+         0,
+         {"empty body for a file of 1000000 bytes"}},
+        // Ranges answered honestly with fewer bytes than asked: taken, and the rest asked for
+        // without a failed attempt in between.
+        {"capped ranges", "break-after=200000&break-first=1&cap-range=300000", 0, {"reset"}},
+        {"capped ranges, each broken", "break-after=200000&cap-range=300000", 0, {"reset"}},
+        {"unknown total in Content-Range",
+         "break-after=400000&break-first=1&star-total=1",
+         0,
+         {"reset"}},
     };
     HttpClientSettings client;
     client.stallTimeout = 1s;
@@ -193,6 +217,75 @@ TEST_F(TransferFaultTest, EachFaultEndsDoneWithTheExactBytes) {
         fs::remove(dir / "Clip.flv");
         EXPECT_TRUE(FilesIn(dir.path()).empty());
     }
+}
+
+// Answers that can never make the file: refused at once when their bytes are not the file's,
+// or given up after five attempts in a row that came no closer to the end, however many
+// bytes they sent again after a start-over.
+TEST_F(TransferFaultTest, AnswersThatCannotMakeTheFileFailWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string query;
+        std::int64_t size; // as the HEAD measured it
+        std::string reason;
+        std::size_t mostRequests;
+    };
+    constexpr std::int64_t kSize = 4'000'000;
+    const std::vector<Case> cases = {
+        {"compressed", "gzip=1", kSize, "encoded as \"gzip\" (Content-Encoding)", 1},
+        {"always empty", "empty-body=1", kSize, "announced 0 bytes for a file of 4000000 bytes", 5},
+        {"always empty, without a length", "empty-body=1&no-length=1", kSize,
+         "empty body for a file of 4000000 bytes (gave up after 5 attempts)", 5},
+        {"wrong ranges and a break every 1 MB", "wrong-range=1&break-after=1000000", kSize,
+         "does not continue", 6},
+        {"unknown totals and a break, no size known", "star-total=1&no-length=1&break-after=300000",
+         kSizeUnknown, "does not continue", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result =
+            download(entry(faultyUrl("bytes=" + std::to_string(kSize) + "&" + c.query), c.size));
+        EXPECT_EQ(result.item.status, kStatusReady);
+        EXPECT_EQ(result.progress, "Failed");
+        EXPECT_NE(result.item.error.find(c.reason), std::string::npos) << result.item.error;
+        if (c.mostRequests > 1) {
+            EXPECT_NE(result.item.error.find("(gave up after"), std::string::npos)
+                << result.item.error;
+        }
+        const Ledger sent = ledger();
+        EXPECT_LE(sent.ranges.size(), c.mostRequests);
+        EXPECT_LE(sent.sent, static_cast<std::uint64_t>(2 * kSize)) << "a bounded cost";
+        for (const std::string& name : FilesIn(dir.path())) {
+            fs::remove(dir / name);
+        }
+    }
+}
+
+// A server's status line reaches the row (its tool tip, Video Info) without control codes and
+// cut, in every retry as in the end, and the count of attempts survives the cut.
+TEST_F(TransferFaultTest, RetryReasonsQuoteTheServerShowably) {
+    test::RawHttpServer server([](int socket, const std::atomic<bool>&) {
+        test::RawHttpServer::sendAll(socket, "HTTP/1.1 503 Busy\x1b]0;owned\x07\xC2\x9B" +
+                                                 std::string(5000, 'x') +
+                                                 "\r\nContent-Length: 0\r\n\r\n");
+    });
+    const Run result = download(entry(server.url("/v.flv"), 1000));
+    EXPECT_EQ(result.progress, "Failed");
+    EXPECT_NE(result.item.error.find("(gave up after 5 attempts)"), std::string::npos)
+        << result.item.error;
+    int retries = 0;
+    for (const DownloadEvent& event : result.events) {
+        if (!event.error || event.error->empty()) {
+            continue;
+        }
+        retries += event.progressText == "Retrying" ? 1 : 0;
+        EXPECT_NE(event.error->find("503 Busy?]0;owned??xxx"), std::string::npos) << *event.error;
+        EXPECT_LE(event.error->size(), kMaxShownBytes);
+        for (const char c : *event.error) {
+            ASSERT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << *event.error;
+        }
+    }
+    EXPECT_EQ(retries, 4);
 }
 
 // A connection that breaks now and then costs only the bytes it lost: every attempt after
@@ -273,6 +366,42 @@ TEST_F(TransferFaultTest, SeveralConnectionsSurviveABrokenOne) {
     // Each reset also loses what sat in the socket buffers; a range fetched again from its
     // start would cost far more.
     EXPECT_LE(sent.sent, kSize + kSize / 2);
+}
+
+// Over several connections, a server that answers each range with fewer bytes than asked, and
+// says so, gives the whole file; one whose ranges name other bytes than asked gets one
+// connection, which fetches the file once more from the start.
+TEST_F(TransferFaultTest, SeveralConnectionsTakeHonestPartsAndFallBackFromWrongRanges) {
+    constexpr std::size_t kSize = 16 * 1024 * 1024;
+    struct Case {
+        std::string name;
+        std::string query;
+        bool oneConnection;
+    };
+    const std::vector<Case> cases = {
+        {"capped ranges", "cap-range=1000000", false},
+        {"wrong ranges", "wrong-range=1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run result = download(
+            entry(faultyUrl("bytes=" + std::to_string(kSize) + "&rate=4000000&" + c.query), kSize));
+        ASSERT_EQ(result.item.status, kStatusDone) << result.item.error;
+        EXPECT_TRUE(ReadFile(dir / "Clip.flv") == FaultyFileBytes(kSize, 0));
+        const bool fellBack =
+            std::any_of(result.events.begin(), result.events.end(), [](const DownloadEvent& e) {
+                return e.error &&
+                       e.error->find("going on over one connection") != std::string::npos;
+            });
+        EXPECT_EQ(fellBack, c.oneConnection);
+        const Ledger sent = ledger();
+        const auto closedRanges =
+            std::count_if(sent.ranges.begin(), sent.ranges.end(), [](const std::string& range) {
+                return range.starts_with("bytes=") && !range.ends_with("-");
+            });
+        EXPECT_GE(closedRanges, 2) << "the ranges ran over several connections";
+        fs::remove(dir / "Clip.flv");
+    }
 }
 
 // The bytes outside `missing` (in order) of a file of `total` bytes.

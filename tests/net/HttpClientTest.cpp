@@ -89,6 +89,12 @@ protected:
                                 "|HAS_UA=" + (req.has_header("User-Agent") ? "1" : "0"),
                             "text/plain");
         });
+        // Bytes labelled as compressed, and whether the request asked for any encoding.
+        routes.Get("/encoded", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content("not gzip|" + req.get_header_value("Accept-Encoding"),
+                            "application/octet-stream");
+        });
         server.start();
     }
 
@@ -215,6 +221,14 @@ TEST_F(HttpClientTest, SendsUserAgentAndRefererOnlyWhenSet) {
     client.setUserAgent("");
     client.setReferer("");
     EXPECT_EQ(client.get(server.url("/headers")), "UA=|REF=|HAS_UA=0");
+}
+
+// Sizes and ranges count the bytes the server sends: no compression is asked for, and a body
+// labelled as compressed arrives as it was sent (the download refuses it).
+TEST_F(HttpClientTest, AsksForNoEncodingAndDecodesNothing) {
+    HttpClient client;
+    EXPECT_EQ(client.get(server.url("/encoded")), "not gzip|");
+    EXPECT_EQ(client.responseHeader("Content-Encoding"), "gzip");
 }
 
 TEST_F(HttpClientTest, AnExceptionFromTheProgressEventEndsTheRequest) {

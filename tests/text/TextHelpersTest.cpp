@@ -214,4 +214,13 @@ TEST(ShowableText, ControlCodesBecomeQuestionMarksAndLongTextIsCut) {
     const std::string cut =
         ShowableText(std::string(kMaxShownBytes - 4, 'x') + "\xE2\x80\x93 more");
     EXPECT_EQ(cut, std::string(kMaxShownBytes - 4, 'x') + "...");
+    // Held shorter, to leave room for words around it.
+    EXPECT_EQ(ShowableText("abc\x1b"
+                           "def",
+                           7),
+              "abc?def");
+    EXPECT_EQ(ShowableText("abc\x1b"
+                           "defg",
+                           7),
+              "abc?...");
 }

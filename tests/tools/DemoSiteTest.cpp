@@ -257,6 +257,49 @@ TEST_F(DemoSiteTest, StreamFaultsFailTheWayTheyPromise) {
     }
 }
 
+// The faulty file's lying answers, as a client sees them; a body without a length ends with
+// its connection at once, not after the keep-alive time.
+TEST_F(DemoSiteTest, FaultyFileAnswersLieTheWayTheyPromise) {
+    struct Case {
+        std::string query;
+        std::string range;
+        CURLcode code;
+        long status;
+        curl_off_t contentLength;
+        size_t bodyBytes;
+        std::string header; // a header line the answer carries; empty: none asked
+    };
+    const Case cases[] = {
+        {"short-body=300", "", CURLE_PARTIAL_FILE, 200, 1000, 300, ""},
+        {"short-body=300&no-length=1", "", CURLE_OK, 200, -1, 300, "Connection: close"},
+        {"no-length=1", "", CURLE_OK, 200, -1, 1000, ""},
+        {"empty-body=1", "", CURLE_OK, 200, 0, 0, ""},
+        {"empty-body=1&no-length=1", "", CURLE_OK, 200, -1, 0, ""},
+        {"gzip=1", "", CURLE_OK, 200, 1000, 1000, "Content-Encoding: gzip"},
+        {"star-total=1", "100-", CURLE_OK, 206, 900, 900, "Content-Range: bytes 100-999/*"},
+        {"cap-range=200", "100-", CURLE_OK, 206, 200, 200, "Content-Range: bytes 100-299/1000"},
+        {"cap-range=200&star-total=1", "100-149", CURLE_OK, 206, 50, 50,
+         "Content-Range: bytes 100-149/*"},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query + " " + c.range);
+        const std::string url =
+            at("/fault/lie" + std::to_string(++file) + "?bytes=1000&" + c.query);
+        Browser browser;
+        const Reply reply = browser.get(url, "", c.range, 1500);
+        EXPECT_EQ(reply.code, c.code) << curl_easy_strerror(reply.code);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.contentLength, c.contentLength);
+        EXPECT_EQ(reply.body.size(), c.bodyBytes);
+        if (!c.header.empty()) {
+            EXPECT_NE(reply.headers.find(c.header + "\r\n"), std::string::npos) << reply.headers;
+        }
+        // The sizes a HEAD gives are the file's, whatever the GET does.
+        EXPECT_EQ(Browser().head(url).contentLength, 1000);
+    }
+}
+
 TEST_F(DemoSiteTest, HlsMasterLeadsToSegmentsOfEveryKind) {
     Browser browser;
     const std::string page = browser.get(site->pageUrl("hls-ts")).body;

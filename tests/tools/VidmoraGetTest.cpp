@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -374,6 +375,83 @@ TEST_F(VidmoraGetTest, HlsSegmentsAreRetriedAndWrongRangesRefused) {
             << get.err();
         EXPECT_EQ(get.out(), "");
         EXPECT_FALSE(fs::exists(saveTo / "Crooked Ranges.ts"));
+    }
+}
+
+// Answers that lie about the bytes: those that can still give the file end with its exact
+// bytes, the others fail with their reason within their attempts, never running on.
+TEST_F(VidmoraGetTest, LyingAnswersEndWithTheExactBytesOrTheReason) {
+    struct Case {
+        std::string name;
+        std::string query;
+        std::string reason; // empty: ends done
+    };
+    constexpr std::size_t kSize = 4'000'000;
+    const std::vector<Case> cases = {
+        {"a short body without a length", "short-body=1500000&no-length=1&break-first=1", ""},
+        {"an empty body", "empty-body=1&break-first=1", ""},
+        {"ranges capped, the first answer broken",
+         "cap-range=1000000&break-after=500000&break-first=1", ""},
+        {"a range without a full size", "star-total=1&break-after=500000&break-first=1", ""},
+        {"compressed, unasked", "gzip=1", "encoded as \"gzip\" (Content-Encoding)"},
+        {"always empty", "empty-body=1", "(gave up after 5 attempts)"},
+        {"wrong ranges, a break every 1 MB", "wrong-range=1&break-after=1000000",
+         "does not continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const std::string url = site->httpBase() + "/fault/get-" + std::to_string(&c - &cases[0]) +
+                                "?bytes=" + std::to_string(kSize) + "&" + c.query;
+        GetProcess get(logs.path(), {"--save-to", folder.path().string(), "--first-retry-pause-ms",
+                                     "20", "--stream-url", url, "Lying"});
+        const int exit = get.wait();
+        if (c.reason.empty()) {
+            ASSERT_EQ(exit, 0) << get.err();
+            const std::string data = ReadFile(folder / "Lying.flv");
+            ASSERT_EQ(data.size(), kSize);
+            bool pattern = true;
+            for (std::size_t i = 0; i < data.size() && pattern; ++i) {
+                pattern = static_cast<unsigned char>(data[i]) == i % 251;
+            }
+            EXPECT_TRUE(pattern);
+        } else {
+            EXPECT_EQ(exit, 1);
+            EXPECT_NE(LastLine(get.err()).find(c.reason), std::string::npos) << get.err();
+            EXPECT_FALSE(fs::exists(folder / "Lying.flv"));
+        }
+    }
+}
+
+// What a server says in its status line reaches stderr without its control codes and cut
+// to a readable length, in the lines of the attempts made again as in the last one.
+TEST_F(VidmoraGetTest, RetryReasonsShowNoControlCodes) {
+    std::atomic<int> connections{0};
+    test::RawHttpServer server([&](int socket, const std::atomic<bool>&) {
+        if (connections++ == 0) { // the HEAD that measures the stream
+            test::RawHttpServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+            return;
+        }
+        test::RawHttpServer::sendAll(socket, "HTTP/1.1 503 Busy\x1b]0;owned\x07\x1b[2J" +
+                                                 std::string(5000, 'x') +
+                                                 "\r\nContent-Length: 0\r\n\r\n");
+    });
+    GetProcess get(logs.path(), {"--save-to", saveTo.path().string(), "--first-retry-pause-ms",
+                                 "20", "--stream-url", server.url("/v.flv"), "Busy"});
+    EXPECT_EQ(get.wait(), 1);
+    const std::string err = get.err();
+    EXPECT_NE(err.find("Attempt 4 failed: HTTP/1.1 503 Busy?]0;owned??[2Jxxx"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("(gave up after 5 attempts)"), std::string::npos) << err;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < err.size(); ++i) {
+        const auto c = static_cast<unsigned char>(err[i]);
+        if (c == '\n') {
+            EXPECT_LE(i - lineStart, 2200u) << "a line longer than a cut reason";
+            lineStart = i + 1;
+        } else {
+            ASSERT_FALSE(c < 32 || c == 127) << "control code " << int(c) << " at " << i;
+        }
     }
 }
 

@@ -14,6 +14,9 @@ public:
     // Drops the connection with a TCP reset. The descriptor stays open (and owned by
     // the library), so closing it later is harmless.
     void reset() const;
+    // Ends the server's side of the connection in order (a FIN after the bytes sent), so that
+    // a body without a length ends there; the library's later use of it fails harmlessly.
+    void finish() const;
 
 private:
     int fd_ = -1;

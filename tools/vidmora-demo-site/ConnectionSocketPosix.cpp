@@ -71,4 +71,10 @@ void ConnectionSocket::reset() const {
     connect(fd_, &unspecified, sizeof unspecified);
 }
 
+void ConnectionSocket::finish() const {
+    if (fd_ >= 0) {
+        shutdown(fd_, SHUT_WR);
+    }
+}
+
 } // namespace vidmora::demosite

@@ -9,4 +9,6 @@ bool ConnectionSocket::peerHasLeft() const {
 }
 void ConnectionSocket::reset() const {}
 
+void ConnectionSocket::finish() const {}
+
 } // namespace vidmora::demosite

@@ -51,12 +51,32 @@ struct Sender {
     std::uint64_t version = 0;
     bool breaks = false;
     bool stalls = false;
+    bool endsShort = false;   // the body ends cleanly after faults.shortBody bytes
+    std::uint64_t length = 0; // of the whole body
     ConnectionSocket socket;
     SiteState* state = nullptr;
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
 
+    // The provider of a body without a length: it ends with done(), and the connection with it.
+    bool operator()(size_t offset, httplib::DataSink& sink) const {
+        const std::uint64_t end = endsShort ? std::min(length, faults.shortBody) : length;
+        if (offset >= end) {
+            sink.done();
+            socket.finish();
+            return true;
+        }
+        return (*this)(offset, static_cast<size_t>(end - offset), sink);
+    }
+
     bool operator()(size_t offset, size_t length, httplib::DataSink& sink) const {
         size_t count = std::min(length, kLargestWrite);
+        if (endsShort) {
+            // Returning false makes the server close the connection, cleanly.
+            if (offset >= faults.shortBody) {
+                return false;
+            }
+            count = std::min<size_t>(count, faults.shortBody - offset);
+        }
         if (breaks) {
             if (offset >= faults.breakAfter) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -112,6 +132,12 @@ FileFaults FileFaults::fromQuery(const httplib::Request& request) {
         request.has_param("retry-after") ? static_cast<int>(number(request, "retry-after", 0)) : -1;
     faults.wrongRange = number(request, "wrong-range", 0) != 0;
     faults.maxConnections = static_cast<int>(number(request, "max-connections", 0));
+    faults.shortBody = number(request, "short-body", 0);
+    faults.noLength = number(request, "no-length", 0) != 0;
+    faults.emptyBody = number(request, "empty-body", 0) != 0;
+    faults.gzip = number(request, "gzip", 0) != 0;
+    faults.starTotal = number(request, "star-total", 0) != 0;
+    faults.capRange = number(request, "cap-range", 0);
     return faults;
 }
 
@@ -141,6 +167,30 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
     if (!faults.ignoreRange) {
         response.set_header("Accept-Ranges", "bytes");
     }
+    if (faults.gzip) {
+        response.set_header("Content-Encoding", "gzip");
+    }
+    // A HEAD still says the file's size: the faults are the GET's.
+    const bool noLength = faults.noLength && request.method != "HEAD";
+    if (noLength) {
+        // A body without a length ends only with its connection.
+        response.set_header("Connection", "close");
+    }
+    const bool hits = !faults.breakFirstOnly || earlier == 0;
+    if (faults.emptyBody && hits && request.method != "HEAD") {
+        if (noLength) {
+            const ConnectionSocket socket(request.local_port, request.remote_port);
+            response.set_content_provider("application/octet-stream",
+                                          [socket](size_t, httplib::DataSink& sink) {
+                                              sink.done();
+                                              socket.finish();
+                                              return true;
+                                          });
+        } else {
+            response.set_content("", "application/octet-stream");
+        }
+        return;
+    }
 
     std::optional<ByteRange> range;
     const std::string ifRange = request.get_header_value("If-Range");
@@ -163,10 +213,14 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
             length = std::min(length, faults.bytes - start);
             shown = start;
         }
+        if (faults.capRange > 0) {
+            length = std::min(length, faults.capRange);
+        }
         response.status = 206;
-        response.set_header("Content-Range", "bytes " + std::to_string(shown) + "-" +
-                                                 std::to_string(shown + length - 1) + "/" +
-                                                 std::to_string(faults.bytes));
+        response.set_header("Content-Range",
+                            "bytes " + std::to_string(shown) + "-" +
+                                std::to_string(shown + length - 1) + "/" +
+                                (faults.starTotal ? "*" : std::to_string(faults.bytes)));
     }
     httplib::ContentProviderResourceReleaser released;
     if (faults.maxConnections > 0 && request.method != "HEAD") {
@@ -177,16 +231,22 @@ void answerFaultyFile(const std::string& name, const httplib::Request& request,
         }
         released = [&state, name](bool) { state.faultLedger.leave(name); };
     }
-    const bool breaks = faults.breakAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
-    const bool stalls = faults.stallAfter > 0 && (!faults.breakFirstOnly || earlier == 0);
-    Sender sender{name,
-                  faults,
-                  start,
-                  version,
-                  breaks,
-                  stalls,
-                  ConnectionSocket(request.local_port, request.remote_port),
+    const bool breaks = faults.breakAfter > 0 && hits;
+    const bool stalls = faults.stallAfter > 0 && hits;
+    const bool endsShort = faults.shortBody > 0 && hits;
+    Sender sender{name,      faults, start,
+                  version,   breaks, stalls,
+                  endsShort, length, ConnectionSocket(request.local_port, request.remote_port),
                   &state};
+    if (noLength) {
+        response.set_content_provider(
+            "application/octet-stream",
+            [sender = std::move(sender)](size_t offset, httplib::DataSink& sink) {
+                return sender(offset, sink);
+            },
+            std::move(released));
+        return;
+    }
     response.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
                                   std::move(sender), std::move(released));
 }

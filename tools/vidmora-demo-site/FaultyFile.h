@@ -21,6 +21,15 @@ namespace vidmora::demosite {
 //   retry-after=T    ... with a Retry-After of T seconds
 //   wrong-range=1    a range is answered with a Content-Range and bytes 1000 further on
 //   max-connections=K  a request while K bodies of NAME are being sent gets 503
+//   short-body=N     the body ends after N bytes and the connection closes cleanly, while the
+//                    Content-Length (if sent) says the whole answer (with break-first=1: of
+//                    the first response only)
+//   no-length=1      a GET gets no Content-Length: the body ends when the connection closes
+//   empty-body=1     a GET gets 200 with an empty body (Content-Length 0, with no-length=1
+//                    none), while a HEAD says the file's size (break-first=1: first GET only)
+//   gzip=1           every answer says Content-Encoding: gzip (the bytes are the file's)
+//   star-total=1     a range is answered with "Content-Range: bytes A-B/*"
+//   cap-range=K      a range is answered with at most K bytes, and its Content-Range says so
 struct FileFaults {
     std::uint64_t bytes = 1 << 20;
     std::uint64_t rate = 0;
@@ -34,6 +43,12 @@ struct FileFaults {
     int retryAfter = -1;
     bool wrongRange = false;
     int maxConnections = 0;
+    std::uint64_t shortBody = 0;
+    bool noLength = false;
+    bool emptyBody = false;
+    bool gzip = false;
+    bool starTotal = false;
+    std::uint64_t capRange = 0;
 
     static FileFaults fromQuery(const httplib::Request& request);
 };
