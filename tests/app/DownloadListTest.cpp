@@ -12,8 +12,8 @@
 #include "support/FakeConverter.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -590,7 +590,9 @@ private slots:
         QCOMPARE(cell(app, 2, 2), queued);
         QCOMPARE(cell(app, 3, 2), queued);
         QCOMPARE(cell(app, 4, 2), queued);
-        QVERIFY2(list(app)->item(2, 2)->toolTip().contains(QStringLiteral("at most")), qPrintable(list(app)->item(2, 2)->toolTip() + "/" + QString::number(int(app.main->row_state_at(2)))));
+        QVERIFY2(list(app)->item(2, 2)->toolTip().contains(QStringLiteral("at most")),
+                 qPrintable(list(app)->item(2, 2)->toolTip() + "/" +
+                            QString::number(int(app.main->row_state_at(2)))));
 
         // Stop on a waiting entry takes it out of the queue.
         app.main->select_row(3);
