@@ -13,12 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vidmora {
 
 void T_mainForm::AddAdvToolButtonClick() {
-    if (grabbing_) {
+    if (grabbing_ || add_several(LinkAdvLUEdit_->text())) {
         return;
     }
     const LinkVerdict verdict = judge_link(LinkAdvLUEdit_->text(), ItemList_);
@@ -36,7 +37,7 @@ void T_mainForm::AddAdvToolButtonClick() {
     startGrab(std::move(entry));
 }
 
-void T_mainForm::startGrab(TItem entry) {
+void T_mainForm::startGrab(TItem entry, const QString& progress) {
     grabbing_ = true;
     grabStopped_ = false;
     grabMessages_.clear();
@@ -46,7 +47,7 @@ void T_mainForm::startGrab(TItem entry) {
     enable_buttons();
     // The grabber's messages wait until the wait window (always on top) is gone.
     messages_->hold();
-    waitForm_.show_over(this);
+    waitForm_.show_over(this, progress);
     if (!services_.grab) {
         grabFinished(generation, TItem{});
         return;
@@ -64,7 +65,13 @@ void T_mainForm::startGrab(TItem entry) {
     // waits for it.
     currentGrab_ = runs_->startGrab(
         std::move(entry), client_settings(), std::move(message), [this, generation](TItem result) {
+            const bool current = grabbing_ && generation == grabGeneration_;
             run_guarded(*messages_, [&] { grabFinished(generation, std::move(result)); });
+            if (current && batch_) {
+                // After this outcome is on screen (its row, its auto-start).
+                QTimer::singleShot(
+                    0, this, [this] { run_guarded(*messages_, [this] { next_in_batch(); }); });
+            }
         });
 }
 
@@ -78,8 +85,14 @@ void T_mainForm::endGrab() {
         activateWindow();
     }
     focusLinkField();
-    // What the grab said is shown once the wait window is gone, unless the user stopped it.
-    if (!grabStopped_) {
+    // What the grab said is shown once the wait window is gone, unless the user stopped it;
+    // of several links, it is said together at the end.
+    if (batch_ && !grabStopped_) {
+        // The first thing a failed grab says is why; the rest follows from it.
+        if (!grabMessages_.empty()) {
+            batch_->problems.emplace_back(batch_->current, grabMessages_.front().second);
+        }
+    } else if (!grabStopped_) {
         for (const auto& [caption, text] : grabMessages_) {
             messages_->show_error(caption, text);
         }
@@ -130,6 +143,9 @@ void T_mainForm::grabGivenUp() {
     ItemList_.pop_back();
     endGrab();
     enable_buttons();
+    if (batch_) {
+        finish_batch(true);
+    }
 }
 
 } // namespace vidmora

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,12 +28,32 @@ namespace vidmora {
 
 namespace {
 // The link a drag carries: the first address of a link drag, otherwise its text.
+// The most of a dropped list of links that is read.
+constexpr qint64 kLongestLinkFile = 4 * 1024 * 1024;
+
 QString dropped_link(const QMimeData* data) {
     if (data == nullptr) {
         return {};
     }
     if (data->hasUrls() && !data->urls().isEmpty()) {
-        return data->urls().first().toString();
+        const QUrl url = data->urls().first();
+        // A dropped text file is a list of links: its links are added.
+        if (url.isLocalFile() &&
+            url.toLocalFile().endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+            QFile file(url.toLocalFile());
+            if (file.open(QIODevice::ReadOnly)) {
+                return QString::fromUtf8(file.read(kLongestLinkFile));
+            }
+            return {};
+        }
+        if (data->urls().size() > 1) {
+            QStringList links;
+            for (const QUrl& each : data->urls()) {
+                links << each.toString();
+            }
+            return links.join(QLatin1Char('\n'));
+        }
+        return url.toString();
     }
     return data->hasText() ? data->text() : QString();
 }
@@ -116,7 +137,7 @@ void T_mainForm::setAccessKeys() {
 }
 
 void T_mainForm::take_link(const QString& text) {
-    if (text.trimmed().isEmpty() || grabbing_ || closing_) {
+    if (text.trimmed().isEmpty() || grabbing_ || closing_ || add_several(text)) {
         return;
     }
     LinkAdvLUEdit_->setText(text);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -195,7 +196,14 @@ private:
                 }));
     }
 
-    void startGrab(TItem entry);
+    void startGrab(TItem entry, const QString& progress = {});
+    // Several links in `text`: adds each of them, their pages read one after another behind
+    // one wait window, and says what was not added in one box at the end. False (and nothing
+    // done) when the text holds one link or none.
+    bool add_several(const QString& text);
+    // The next link of the batch, or its end.
+    void next_in_batch();
+    void finish_batch(bool stopped);
     void grabFinished(std::uint64_t generation, TItem result);
     void grabGivenUp();
     // The wait window's Stop: nothing more of this grab reaches a box.
@@ -246,6 +254,17 @@ private:
     // The current grab's messages (caption, text), shown when it ends unless stopped.
     std::vector<std::pair<QString, QString>> grabMessages_;
     bool grabStopped_ = false;
+    // Several links added at once: those still to read, how many in all, the one being read,
+    // and what went wrong with the others (link, reason).
+    struct Batch {
+        std::deque<QString> pending;
+        int total = 0;
+        int done = 0;
+        QString current;
+        std::vector<std::pair<QString, QString>> problems;
+        std::size_t repeated = 0;
+    };
+    std::optional<Batch> batch_;
     std::shared_ptr<QueuedDownloadSink> sink_;
     // After sink_: the runs post into it until the owner has joined them.
     std::unique_ptr<RunOwner> runs_;

@@ -62,10 +62,15 @@ T_waitForm::T_waitForm(QWidget* parent)
     apply_panel_colour(panel_);
 }
 
-void T_waitForm::show_over(const QWidget* owner) {
+QString T_waitForm::waitTextWithProgress() const {
+    return progress_.isEmpty() ? kWaitText : kWaitText + QStringLiteral("  ") + progress_;
+}
+
+void T_waitForm::show_over(const QWidget* owner, const QString& progress) {
     graceTimer_.stop();
     stopButton_->setEnabled(true);
-    waitText_->setText(kWaitText);
+    progress_ = progress;
+    waitText_->setText(waitTextWithProgress());
     if (owner != nullptr) {
         const QRect area = owner->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -77,7 +82,7 @@ void T_waitForm::show_over(const QWidget* owner) {
 void T_waitForm::finish() {
     graceTimer_.stop();
     stopButton_->setEnabled(true);
-    waitText_->setText(kWaitText);
+    waitText_->setText(waitTextWithProgress());
     hide();
 }
 

@@ -22,8 +22,9 @@ public:
 
     explicit T_waitForm(QWidget* parent = nullptr);
 
-    // Places the window over `owner` and shows it; cancels a pending Stop.
-    void show_over(const QWidget* owner);
+    // Places the window over `owner` and shows it; cancels a pending Stop. `progress` (for
+    // several links read one after another: "3 of 12") follows the wait text.
+    void show_over(const QWidget* owner, const QString& progress = {});
     // Hides the window and cancels a pending Stop (the grab ended by itself).
     void finish();
     void Stop1AdvToolButtonClick();
@@ -44,8 +45,11 @@ protected:
 
 private:
     void graceOver();
+    // The wait text with the progress of several links, if any.
+    QString waitTextWithProgress() const;
 
     QFrame* panel_;
+    QString progress_;
     QLabel* waitText_;
     QLabel* firewallText_;
     QToolButton* stopButton_;

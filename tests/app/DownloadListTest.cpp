@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -615,6 +616,50 @@ private slots:
         QCOMPARE(app.main->items()[3].status, int(kStatusReady));
         app.main->request_stop_all();
         QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+    }
+
+    // Several links pasted at once: each page is read in turn behind one wait window that
+    // counts them; the refused and the failing ones are named in one box at the end, and
+    // repeated links are skipped and counted.
+    void severalLinksAtOnce() {
+        AppHarness app(core_grab_function());
+        app.main->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.main.get()));
+        const std::string missing = site->httpBase() + "/vidmora.com/view_video.php?viewkey=none";
+        const QString text = QString::fromStdString(
+            site->pageUrl("json-basic") + "\n  https://www.youtube.com/watch?v=abcdefghijk\n" +
+            missing + "\t" + site->pageUrl("hls-ts") + "\n" + site->pageUrl("json-basic") +
+            "\nnot a link\n");
+        QStringList progress;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            const QString shown = app.wait->waitText()->text();
+            if (app.wait->isVisible() && (progress.isEmpty() || progress.back() != shown)) {
+                progress << shown;
+            }
+        });
+        watch.start(1);
+        QGuiApplication::clipboard()->setText(text);
+        list(app)->setFocus();
+        QTest::keyClick(list(app), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY2_WITH_TIMEOUT(!app.main->grabbing() && app.presenter.messages.size() == 1,
+                                  qPrintable(app.presenter.messages.join(QLatin1Char('|')) +
+                                             QString::number(app.main->items().size())),
+                                  30000);
+        QTest::qWait(100);
+        QCOMPARE(app.main->items().size(), std::size_t(2));
+        QCOMPARE(cell(app, 0, 0), QStringLiteral("Sunset Drive"));
+        QCOMPARE(cell(app, 1, 0), QStringLiteral("Canal Walk"));
+        QCOMPARE(app.presenter.messages.size(), 1);
+        const QString box = app.presenter.messages.front();
+        QVERIFY2(box.contains(QStringLiteral("2 of the links could not be added")),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("youtube.com")), qPrintable(box));
+        QVERIFY2(box.contains(QString::fromStdString(missing)), qPrintable(box));
+        QVERIFY2(box.contains(QStringLiteral("1 link was already in the list or given twice")),
+                 qPrintable(box));
+        QVERIFY2(progress.join(QLatin1Char('|')).contains(QStringLiteral("of 4")),
+                 qPrintable(progress.join(QLatin1Char('|'))));
     }
 
     void exitAsksAndStopsRunningWorkersBehindTheWindow() {
