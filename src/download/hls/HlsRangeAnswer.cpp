@@ -1,51 +1,13 @@
 #include "download/hls/HlsRangeAnswer.h"
 
+#include "download/ContentRange.h"
 #include "download/hls/HlsRangeRefused.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 namespace vidmora {
 namespace {
-
-std::optional<std::int64_t> Number(std::string_view text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, value);
-    if (text.empty() || failure != std::errc() || stop != end || value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-struct NamedBytes {
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    std::int64_t total = -1; // "*": not given
-};
-
-// "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*"; nothing for any other form.
-std::optional<NamedBytes> ParseContentRange(std::string_view text) {
-    constexpr std::string_view prefix = "bytes ";
-    if (!text.starts_with(prefix)) {
-        return std::nullopt;
-    }
-    text.remove_prefix(prefix.size());
-    const auto dash = text.find('-');
-    const auto slash = text.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
-        return std::nullopt;
-    }
-    const auto first = Number(text.substr(0, dash));
-    const auto last = Number(text.substr(dash + 1, slash - dash - 1));
-    const std::string_view totalText = text.substr(slash + 1);
-    const auto total = totalText == "*" ? std::optional<std::int64_t>(-1) : Number(totalText);
-    if (!first || !last || !total || *first > *last || (*total >= 0 && *last >= *total)) {
-        return std::nullopt;
-    }
-    return NamedBytes{*first, *last, *total};
-}
 
 std::string Bytes(std::int64_t first, std::int64_t last) {
     return "bytes " + std::to_string(first) + "-" + std::to_string(last);
