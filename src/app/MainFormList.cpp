@@ -77,6 +77,7 @@ void T_mainForm::add_list_row(const TItem& item) {
     MainListView_->scrollToItem(MainListView_->item(row, kVideoColumn));
     MainListView_->setFocus();
     enable_buttons();
+    list_changed();
 }
 
 int T_mainForm::selected_index() const {
@@ -172,6 +173,7 @@ void T_mainForm::start_entry(int i) {
     item.thread_id = runs_->start(item, client_settings());
     setRowToolTip(i, QString());
     enable_buttons();
+    list_changed();
 }
 
 void T_mainForm::StopAdvToolButtonClick() {
@@ -196,6 +198,7 @@ void T_mainForm::RemoveAdvToolButtonClick() {
         runs_->state(ItemList_[*i].thread_id) != RunOwner::RunState::None) {
         return;
     }
+    delete_part_of(ItemList_[*i]);
     ItemList_.erase(ItemList_.begin() + *i);
     for (std::size_t k = *i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
@@ -204,6 +207,7 @@ void T_mainForm::RemoveAdvToolButtonClick() {
     select_row(-1);
     MainListView_->viewport()->update();
     enable_buttons();
+    list_changed();
 }
 
 QString T_mainForm::existing_file_of(int i) {
@@ -302,6 +306,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     }
     const int row = static_cast<int>(found - ItemList_.begin());
     const DownloadRowChange change = ApplyDownloadEvent(*found, event);
+    list_changed();
     if (change.sizeText) {
         setCellText(row, kSizeColumn, *change.sizeText);
     }

@@ -4,6 +4,7 @@
 #include "DesktopNotifier.h"
 #include "DownloadFromList.h"
 #include "FolderEdit.h"
+#include "ListKeeper.h"
 #include "QueuedCall.h"
 #include "QueuedDownloadSink.h"
 #include "SaveAsFormats.h"
@@ -96,6 +97,8 @@ void T_mainForm::FormCreate() {
     runs_->setObserver([this](const DownloadEvent& event) { apply_download_event(event); });
     notifier_ = new DesktopNotifier(*this);
     apply_language(language_);
+    restore_list();
+    keepListItem_->setChecked(keeper_->enabled());
 }
 
 void T_mainForm::buildTopPanel() {
@@ -281,6 +284,9 @@ void T_mainForm::buildPopupMenu() {
     playItem_ = item(QStringLiteral("Play Video"), &T_mainForm::PlayAdvToolButtonClick);
     openVideoItem_ = item(QStringLiteral("Open Video"), &T_mainForm::OpenLabelClick);
     videoInfoItem_ = item(QStringLiteral("Video Info"), &T_mainForm::VideoInfoClick);
+    startAllItem_ = item(QStringLiteral("Start All Stopped"), &T_mainForm::StartAllClick);
+    keepListItem_ = item(QStringLiteral("Keep List Between Runs"), &T_mainForm::KeepListClick);
+    keepListItem_->setCheckable(true);
     PopupMenu_->addSeparator();
     proxyItem_ = item(QStringLiteral("Proxy settings..."), &T_mainForm::ProxySettingsClick);
     proxyItem_->setObjectName(QStringLiteral("ProxySettingsAction"));

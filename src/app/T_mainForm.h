@@ -37,6 +37,7 @@ namespace vidmora {
 
 class DesktopNotifier;
 class FolderEdit;
+class ListKeeper;
 class QueuedDownloadSink;
 class T_InfoForm;
 class T_proxyForm;
@@ -102,6 +103,13 @@ public:
     // Asks every run and grab to stop without waiting.
     void request_stop_all();
     void ExitAdvToolButtonClick();
+    // The list kept between runs; Keep List in the list's menu turns it off and on.
+    ListKeeper& list_keeper() { return *keeper_; }
+    bool keeps_list() const;
+    void KeepListClick();
+    // Starts every stopped or failed entry: restored entries start only when asked.
+    void StartAllClick();
+
     // Pauses of the close box and of Exit; tests shorten them.
     void set_shutdown_delays(int closeMs, int exitMs);
 
@@ -174,6 +182,12 @@ private:
     bool may_stop_downloads();
     void shut_down(int pauseMs, bool thanksPage);
     void quit_when_runs_ended();
+    // The kept list: restored at start, written soon after each change and at exit.
+    void restore_list();
+    void list_changed();
+    void save_list();
+    // Deletes the part file of entry i, only ever a file named as that entry's part.
+    void delete_part_of(const TItem& item);
     // How a run that starts now talks to servers: the proxy as the proxy window has it.
     HttpClientSettings client_settings() const;
 
@@ -199,6 +213,7 @@ private:
     // Runs that are ending and whose entry is to start again once they have ended.
     std::set<std::uint32_t> startWhenEnded_;
     DesktopNotifier* notifier_ = nullptr;
+    ListKeeper* keeper_ = nullptr;
 
     QFrame* AdvPanel1_ = nullptr;
     QFrame* TopAdvPanel_ = nullptr;
@@ -232,6 +247,8 @@ private:
     QAction* openVideoItem_ = nullptr;
     QAction* videoInfoItem_ = nullptr;
     QAction* proxyItem_ = nullptr;
+    QAction* keepListItem_ = nullptr;
+    QAction* startAllItem_ = nullptr;
 };
 
 } // namespace vidmora

@@ -8,6 +8,7 @@
 #include "download/ThreadPriority.h"
 #include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsKeptPart.h"
+#include "intake/PartName.h"
 #include "net/ConfigureHttpClient.h"
 #include "text/ShowableText.h"
 
@@ -158,7 +159,7 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         }
         file.emplace(item_.saveto, item_.filenamet);
     } else {
-        file.emplace(item_.saveto);
+        file.emplace(item_.saveto, PartNames(item_.filename));
         DownloadEvent named;
         named.filenamet = file->name();
         post(std::move(named));
@@ -394,7 +395,7 @@ HlsHeld TDownloadThread::openPlaylistFile(std::optional<TempFile>& file,
         file.emplace(item_.saveto, item_.filenamet);
         file->restart();
     } else {
-        file.emplace(item_.saveto);
+        file.emplace(item_.saveto, PartNames(item_.filename));
         DownloadEvent named;
         named.filenamet = file->name();
         post(std::move(named));
