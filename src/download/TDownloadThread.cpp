@@ -275,6 +275,11 @@ void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& parti
     events.progress = [this](std::int64_t held) { on_work(held - offset_); };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    // Until the run says what it fetched, the entry holds the map as it stands now: a program
+    // killed meanwhile continues from it instead of trusting a file with holes in it.
+    rememberMissing(partial.missing.empty() && partial.total > partial.held
+                        ? std::vector<ByteRange>{{partial.held, partial.total}}
+                        : partial.missing);
     try {
         parallel.run(events);
     } catch (const ParallelTransfer::StartOver&) {
