@@ -37,8 +37,13 @@ QString ListKeeper::saveNow() {
         return {};
     }
     try {
+        const std::vector<KeptEntry> entries = snapshot_();
+        // A program that never had a list leaves no file behind.
+        if (entries.empty() && !QFileInfo::exists(path_)) {
+            return {};
+        }
         QDir().mkpath(QFileInfo(path_).absolutePath());
-        ReplaceFile(path_.toStdString(), WriteListText(snapshot_()));
+        ReplaceFile(path_.toStdString(), WriteListText(entries));
         failureSaid_ = false;
         return {};
     } catch (const std::exception& error) {

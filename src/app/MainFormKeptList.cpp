@@ -64,8 +64,10 @@ void T_mainForm::restore_list() {
         }
         setCellText(row, kProgressColumn, kept.progress);
     }
-    select_row(-1);
-    enable_buttons();
+    if (!read.entries.empty()) {
+        select_row(-1);
+        enable_buttons();
+    }
     if (!read.problem.empty()) {
         messages_->show_error(QStringLiteral("Error"), QString::fromStdString(read.problem));
     }

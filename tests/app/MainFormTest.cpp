@@ -142,7 +142,8 @@ private slots:
         }
         QCOMPARE(items,
                  (QStringList{"Start Download", "Stop Download", "Remove Entry", "Play Video",
-                              "Open Video", "Video Info", "Proxy settings..."}));
+                              "Open Video", "Video Info", "Start All Stopped",
+                              "Keep List Between Runs", "Proxy settings..."}));
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 
