@@ -140,10 +140,9 @@ private slots:
                 items << action->text();
             }
         }
-        QCOMPARE(items,
-                 (QStringList{"Start Download", "Stop Download", "Remove Entry", "Play Video",
-                              "Open Video", "Video Info", "Start All Stopped",
-                              "Keep List Between Runs", "Proxy settings..."}));
+        QCOMPARE(items, (QStringList{"Start Download", "Stop Download", "Remove Entry",
+                                     "Play Video", "Open Video", "Video Info", "Start All Stopped",
+                                     "Keep List Between Runs", "Proxy settings..."}));
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 
