@@ -9,15 +9,36 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
+
+#include <set>
 
 namespace vidmora {
 
 namespace {
 const QString kKeepList = QStringLiteral("keeplist");
 const QString kListFileName = QStringLiteral("download-list.json");
+const QString kSavePath = QStringLiteral("path");
+// Leftover parts looked for and named at start: a folder full of them is not listed whole.
+constexpr int kMostLeftovers = 100;
+constexpr int kLeftoversNamed = 10;
+
+// True when vidmora-get keeps the part `file` (its note lies beside it): not a leftover.
+bool has_note(const QFileInfo& file) {
+    QString base = file.fileName().chopped(5); // without ".part"
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    bool numbered = false;
+    if (dot > 0) {
+        base.mid(dot + 1).toInt(&numbered);
+    }
+    if (numbered) {
+        base.truncate(dot);
+    }
+    return QFileInfo::exists(file.dir().filePath(base + QStringLiteral(".vidmora.json")));
+}
 } // namespace
 
 bool T_mainForm::keeps_list() const {
@@ -70,6 +91,54 @@ void T_mainForm::restore_list() {
     }
     if (!read.problem.empty()) {
         messages_->show_error(QStringLiteral("Error"), QString::fromStdString(read.problem));
+    }
+    offer_leftover_parts();
+}
+
+void T_mainForm::offer_leftover_parts() {
+    std::set<QString> folders;
+    std::set<QString> own;
+    for (const TItem& item : ItemList_) {
+        const QDir folder(QString::fromStdString(item.saveto));
+        folders.insert(folder.absolutePath());
+        if (!item.filenamet.empty()) {
+            own.insert(
+                QDir::cleanPath(folder.absoluteFilePath(QString::fromStdString(item.filenamet))));
+        }
+    }
+    const QString saved = services_.settings.read_string(kSavePath);
+    if (!saved.isEmpty()) {
+        folders.insert(QDir(saved).absolutePath());
+    }
+    QStringList leftovers;
+    for (const QString& folder : folders) {
+        QDirIterator parts(folder, {QStringLiteral("*.part")}, QDir::Files);
+        while (parts.hasNext() && leftovers.size() < kMostLeftovers) {
+            const QFileInfo part(parts.next());
+            if (own.count(QDir::cleanPath(part.absoluteFilePath())) == 0 && !has_note(part)) {
+                leftovers << part.absoluteFilePath();
+            }
+        }
+    }
+    if (leftovers.isEmpty()) {
+        return;
+    }
+    QStringList named;
+    for (const QString& path : leftovers.mid(0, kLeftoversNamed)) {
+        named << QDir::toNativeSeparators(path);
+    }
+    if (leftovers.size() > kLeftoversNamed) {
+        named << QStringLiteral("...");
+    }
+    const QString question =
+        QStringLiteral("%1 unfinished download(s) belong to no entry of the list:\n%2\n\n"
+                       "Delete them?")
+            .arg(leftovers.size())
+            .arg(named.join(QLatin1Char('\n')));
+    if (messages_->ask(QStringLiteral(VIDMORA_PRODUCT_NAME), question)) {
+        for (const QString& path : leftovers) {
+            QFile::remove(path);
+        }
     }
 }
 

@@ -184,6 +184,8 @@ private:
     void quit_when_runs_ended();
     // The kept list: restored at start, written soon after each change and at exit.
     void restore_list();
+    // Part files in the list's folders that belong to no entry: offered for deletion.
+    void offer_leftover_parts();
     void list_changed();
     void save_list();
     // Deletes the part file of entry i, only ever a file named as that entry's part.

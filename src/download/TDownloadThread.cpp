@@ -36,6 +36,8 @@ constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
 constexpr auto kShortestTrial = std::chrono::milliseconds(50);
 constexpr auto kLongestTrial = std::chrono::milliseconds(250);
 constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
+// How often a transfer over several connections tells the entry which ranges are missing.
+constexpr auto kMapInterval = std::chrono::seconds(1);
 
 // Thrown from a slow stream when the rest of the file goes over several connections.
 struct GoParallel {};
@@ -272,7 +274,17 @@ void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& parti
     ParallelTransfer parallel(item_.url, file.path(), partial, connections_, retry_, stop);
     ParallelTransfer::Events events;
     events.configure = [&](HttpClient& client) { configure(client, stop); };
-    events.progress = [this](std::int64_t held) { on_work(held - offset_); };
+    // The map follows the transfer about once a second (bytes are in the file before they
+    // count as fetched), so that a program killed during it loses at most that much.
+    auto mapped = std::chrono::steady_clock::now();
+    events.progress = [this, &parallel, &mapped](std::int64_t held) {
+        on_work(held - offset_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mapped >= kMapInterval) {
+            mapped = now;
+            rememberMissing(parallel.missing());
+        }
+    };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
     // Until the run says what it fetched, the entry holds the map as it stands now: a program

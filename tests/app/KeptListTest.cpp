@@ -139,6 +139,9 @@ private slots:
         writeText(listFileOf(settingsFile), entries.toUtf8());
         AppHarness app({}, {}, settingsFile);
         QCOMPARE(app.main->items().size(), std::size_t(2));
+        // A part of no entry is offered for deletion; the answer No keeps it.
+        QCOMPARE(app.presenter.questions.size(), 1);
+        QVERIFY(app.presenter.questions[0].contains(QStringLiteral("Clip.mp4.2.part")));
         auto* list = app.child<QTableWidget>(QStringLiteral("MainListView"));
         QCOMPARE(list->item(0, 2)->text(), QStringLiteral("4%"));
         for (int k = 0; k < 2; ++k) {
@@ -152,6 +155,15 @@ private slots:
         app.main->list_keeper().saveNow();
         app.recreateMainForm();
         QCOMPARE(app.main->items().size(), std::size_t(0));
+
+        // Asked again at the next start with the entry back, Yes deletes the leftover part.
+        app.main.reset(); // the window writes its list as it goes
+        writeText(listFileOf(settingsFile), entries.toUtf8());
+        app.presenter.answer = true;
+        app.recreateMainForm();
+        QCOMPARE(app.presenter.questions.size(), 2);
+        QCOMPARE(filesIn(folder),
+                 (QStringList{QStringLiteral("Clip.mp4"), QStringLiteral("notes.txt")}));
     }
 };
 

@@ -77,8 +77,13 @@ LinkOutcome RunLink(const GetOptions& options) {
             }
         }
     });
-    if (outcome.item.status == kStatusDone) {
+    // A run that kept no part (done, or a failure that left nothing) leaves no note either.
+    std::error_code missing;
+    if (outcome.item.status == kStatusDone || outcome.item.filenamet.empty() ||
+        !std::filesystem::exists(saveTo / outcome.item.filenamet, missing)) {
         note.remove();
+    }
+    if (outcome.item.status == kStatusDone) {
         const auto file = std::filesystem::path(outcome.item.saveto) / outcome.item.filename;
         std::printf("%s\n", file.string().c_str());
         std::fflush(stdout);
