@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
@@ -101,8 +104,63 @@ private slots:
         HttpClient client;
         const std::string ledger = client.get(site->httpBase() + "/fault-ledger/Kept.mp4");
         const std::size_t sent = std::stoull(ledger.substr(ledger.find("sent ") + 5));
+        qInfo("sent %.3fx the file", static_cast<double>(sent) / kSize);
         QVERIFY2(sent <= kSize * 115 / 100, ledger.c_str());
         QVERIFY2(app.presenter.messages.isEmpty(), qPrintable(app.presenter.messages.join('|')));
+    }
+
+    // Over several connections the file has holes while it runs: the map of missing ranges,
+    // kept as the transfer goes, lets the next run fill exactly those.
+    void aKilledWindowContinuesATransferOverSeveralConnections() {
+        QTemporaryDir dir;
+        const QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+        const QString folder = dir.filePath(QStringLiteral("videos"));
+        QVERIFY(QDir().mkpath(folder));
+        constexpr std::size_t kSize = 12'000'000;
+        const std::string file = site->httpBase() + "/fault/Holes.mp4?bytes=12000000";
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/KeptListChild"),
+                    {settingsFile, folder, QString::fromStdString(file + "&rate=400000")});
+        QVERIFY(child.waitForStarted());
+        const auto rangesKept = [&] {
+            const QJsonArray entries = QJsonDocument::fromJson(readText(listFileOf(settingsFile)))
+                                           .object()
+                                           .value(QStringLiteral("entries"))
+                                           .toArray();
+            return entries.isEmpty() ? 0
+                                     : entries[0]
+                                           .toObject()
+                                           .value(QStringLiteral("partialMissing"))
+                                           .toArray()
+                                           .size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rangesKept() >= 2, 30000);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+
+        AppHarness app(core_grab_function(), core_download_function(), settingsFile);
+        QCOMPARE(app.main->items().size(), std::size_t(1));
+        app.main->select_row(0);
+        app.child<QToolButton>(QStringLiteral("StartAdvToolButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(app.main->items()[0].status, int(kStatusDone), 60000);
+        QTRY_COMPARE(app.main->running_workers(), std::size_t(0));
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("Holes.flv")});
+        const std::string got =
+            vidmora::test::ReadFile(QDir(folder).filePath("Holes.flv").toStdString());
+        QCOMPARE(got.size(), kSize);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kSize; ++i) {
+            wrong += static_cast<unsigned char>(got[i]) != i % 251 ? 1 : 0;
+        }
+        QCOMPARE(wrong, std::size_t(0));
+        HttpClient client;
+        const std::string ledger = client.get(site->httpBase() + "/fault-ledger/Holes.mp4");
+        const std::size_t sent = std::stoull(ledger.substr(ledger.find("sent ") + 5));
+        qInfo("sent %.3fx the file", static_cast<double>(sent) / kSize);
+        // What arrived between the last map kept and the kill is fetched again, no more.
+        QVERIFY2(sent < kSize * 3 / 2, ledger.c_str());
     }
 
     void aDamagedListIsKeptAsideAndSaidOnce() {
