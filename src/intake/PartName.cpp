@@ -1,5 +1,7 @@
 #include "intake/PartName.h"
 
+#include "intake/SafeFileName.h"
+
 #include <algorithm>
 
 namespace vidmora {
@@ -44,9 +46,11 @@ bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") {
         return false;
     }
-    return std::none_of(name.begin(), name.end(), [](char c) {
+    // A backslash or colon is an ordinary character of a title on POSIX ("Part 1: Intro").
+    const bool windows = ThisPlatformFileNameRules() == FileNameRules::Windows;
+    return std::none_of(name.begin(), name.end(), [windows](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7f;
+        return c == '/' || (windows && (c == '\\' || c == ':')) || byte < 0x20 || byte == 0x7f;
     });
 }
 

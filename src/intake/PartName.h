@@ -16,7 +16,8 @@ std::string PartName(const std::string& fileName, int attempt);
 bool IsPartNameOf(std::string_view name, const std::string& fileName);
 
 // True for a name that stays inside the folder it is joined to: not empty, not "." or "..",
-// without a path separator, a drive colon or a control character.
+// without a path separator of this system ("/", on Windows also "\\" and the drive colon)
+// or a control character.
 bool IsPlainFileName(std::string_view name);
 
 } // namespace vidmora

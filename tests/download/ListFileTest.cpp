@@ -2,6 +2,7 @@
 // hostile file says, no entry can point the program outside its folder or at another file.
 #include "download/ListFile.h"
 #include "intake/PartName.h"
+#include "intake/SafeFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,13 @@ TEST(PartName, NamesShowTheVideoAndOnlyTheyCountAsItsPart) {
         EXPECT_FALSE(IsPartNameOf(name, "Clip.mp4")) << name;
     }
     EXPECT_FALSE(IsPlainFileName(".."));
-    EXPECT_FALSE(IsPlainFileName("a\\b"));
-    EXPECT_FALSE(IsPlainFileName("C:x"));
+    EXPECT_FALSE(IsPlainFileName("a/b"));
+    EXPECT_FALSE(IsPlainFileName("a\nb"));
+    // A title's colon or backslash is part of a name on POSIX, a separator on Windows.
+    const bool posix = ThisPlatformFileNameRules() == FileNameRules::Posix;
+    EXPECT_EQ(IsPlainFileName("Part 1: Intro"), posix);
+    EXPECT_EQ(IsPlainFileName("a\\b"), posix);
+    EXPECT_TRUE(IsPartNameOf("Part 1: Intro.part", "Part 1: Intro") == posix);
 }
 
 } // namespace

@@ -13,6 +13,9 @@ namespace vidmora::get {
 
 namespace {
 
+// Leaves room for ".vidmora.json" within the 255 bytes of a file name.
+constexpr std::size_t kLongestBase = 240;
+
 std::optional<TItem> readNote(const std::filesystem::path& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -30,8 +33,19 @@ std::optional<TItem> readNote(const std::filesystem::path& path) {
 
 } // namespace
 
+std::string PartNote::baseOf(const std::string& fileName) {
+    if (fileName.size() <= kLongestBase) {
+        return fileName;
+    }
+    std::size_t end = kLongestBase;
+    while (end > 0 && (static_cast<unsigned char>(fileName[end]) & 0xC0) == 0x80) {
+        --end; // not inside a UTF-8 character
+    }
+    return fileName.substr(0, end);
+}
+
 PartNote::PartNote(const std::filesystem::path& folder, const std::string& fileName)
-    : folder_(folder), path_(folder / (fileName + ".vidmora.json")), fileName_(fileName) {}
+    : folder_(folder), path_(folder / (baseOf(fileName) + ".vidmora.json")), fileName_(fileName) {}
 
 void PartNote::resume(TItem& entry) const {
     const std::optional<TItem> note = readNote(path_);

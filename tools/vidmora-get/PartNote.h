@@ -14,6 +14,10 @@ class PartNote {
 public:
     PartNote(const std::filesystem::path& folder, const std::string& fileName);
 
+    // The start of the note's and the lock's names for `fileName`: the name itself, cut (at a
+    // character boundary) where the suffixes would make it longer than a name may be.
+    static std::string baseOf(const std::string& fileName);
+
     // Takes the kept part of the note into `entry` when the note is of the same link and
     // file and names a part of that file; otherwise leaves `entry` as it is.
     void resume(TItem& entry) const;

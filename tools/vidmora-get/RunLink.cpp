@@ -51,7 +51,7 @@ LinkOutcome RunLink(const GetOptions& options) {
     // killed, so a later run is never locked out by a dead one.
     std::optional<FileLock> lock;
     try {
-        lock.emplace(saveTo / (entry->filename + ".vidmora.lock"));
+        lock.emplace(saveTo / (PartNote::baseOf(entry->filename) + ".vidmora.lock"));
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::resource_unavailable_try_again) {
             return Fail("another vidmora-get is downloading \"" + entry->filename + "\" into " +
