@@ -91,6 +91,7 @@ void T_mainForm::add_list_row(const TItem& item) {
     MainListView_->scrollToItem(MainListView_->item(row, kVideoColumn));
     MainListView_->setFocus();
     enable_buttons();
+    list_changed();
 }
 
 int T_mainForm::selected_index() const {
@@ -263,6 +264,7 @@ void T_mainForm::launch_entry(int i) {
         setRowToolTip(i, QString());
     }
     enable_buttons();
+    list_changed();
 }
 
 void T_mainForm::stop_entry(int i) {
@@ -293,11 +295,14 @@ void T_mainForm::stop_entry(int i) {
 }
 
 void T_mainForm::remove_entry(int i) {
+    // Its part goes with it (never a finished file).
+    delete_part_of(ItemList_[i]);
     ItemList_.erase(ItemList_.begin() + i);
     for (std::size_t k = i; k < ItemList_.size(); ++k) {
         ItemList_[k].id = static_cast<std::int32_t>(k);
     }
     MainListView_->removeRow(i);
+    list_changed();
 }
 
 QString T_mainForm::existing_file_of(int i) {
@@ -409,6 +414,7 @@ void T_mainForm::apply_download_event(const DownloadEvent& event) {
     }
     const int row = static_cast<int>(found - ItemList_.begin());
     const DownloadRowChange change = ApplyDownloadEvent(*found, event);
+    list_changed();
     if (change.sizeText) {
         setCellText(row, kSizeColumn, *change.sizeText);
     }

@@ -18,6 +18,7 @@ namespace vidmora {
 
 T_mainForm::~T_mainForm() {
     stop_all_runs();
+    save_list();
 }
 
 void T_mainForm::set_shutdown_delays(int closeMs, int exitMs) {
@@ -85,7 +86,11 @@ void T_mainForm::shut_down(int pauseMs, bool thanksPage) {
 }
 
 void T_mainForm::quit_when_runs_ended() {
-    runs_->whenAllEnded([this] { emit quitRequested(); });
+    runs_->whenAllEnded([this] {
+        // Every run has said what it kept: the list is written with it before the end.
+        save_list();
+        emit quitRequested();
+    });
 }
 
 void T_mainForm::closeEvent(QCloseEvent* event) {

@@ -23,6 +23,9 @@ public:
     // Deletes the value when present; a missing key or value changes nothing.
     void delete_reg(const QString& name);
 
+    // The folder for the program's own files beside the settings (the kept download list).
+    QString folder() const;
+
     // True once anything was ever written.
     bool key_exists() const;
     bool contains(const QString& name) const;

@@ -9,4 +9,8 @@ bool SettingsStore::key_exists() const {
     return QFileInfo::exists(open()->fileName());
 }
 
+QString SettingsStore::folder() const {
+    return QFileInfo(open()->fileName()).absolutePath();
+}
+
 } // namespace vidmora

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace vidmora {
 
@@ -14,6 +15,16 @@ bool SettingsStore::key_exists() const {
                          QString::fromLatin1(kOrganisation),
                      QSettings::NativeFormat);
     return parent.childGroups().contains(QString::fromLatin1(kApplication));
+}
+
+// The registry holds no files: the program's own files go to the user's application data.
+QString SettingsStore::folder() const {
+    if (!iniFile_.isEmpty()) {
+        return QFileInfo(iniFile_).absolutePath();
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/") + QString::fromLatin1(kOrganisation) + QStringLiteral("/") +
+           QString::fromLatin1(kApplication);
 }
 
 } // namespace vidmora

@@ -4,6 +4,7 @@
 #include "DesktopNotifier.h"
 #include "DownloadFromList.h"
 #include "FolderEdit.h"
+#include "ListKeeper.h"
 #include "MainFormGeometry.h"
 #include "ProgressCellDelegate.h"
 #include "QueuedCall.h"
@@ -127,6 +128,8 @@ void T_mainForm::FormCreate() {
     });
     notifier_ = new DesktopNotifier(*this);
     apply_language(language_);
+    restore_list();
+    keepListItem_->setChecked(keeper_->enabled());
 }
 
 void T_mainForm::buildTopPanel() {
@@ -335,6 +338,7 @@ void T_mainForm::buildPopupMenu() {
     openVideoItem_ = item(QStringLiteral("Open Video"), &T_mainForm::OpenLabelClick);
     videoInfoItem_ = item(QStringLiteral("Video Info"), &T_mainForm::VideoInfoClick);
     PopupMenu_->addSeparator();
+    // Start All also starts the rows a restored list brought back stopped.
     startAllItem_ = item(QStringLiteral("Start All"), &T_mainForm::StartAllClick);
     stopAllItem_ = item(QStringLiteral("Stop All"), &T_mainForm::StopAllClick);
     retryFailedItem_ = item(QStringLiteral("Retry Failed"), &T_mainForm::RetryFailedClick);
@@ -343,6 +347,9 @@ void T_mainForm::buildPopupMenu() {
         action->setObjectName(action->text().remove(QLatin1Char(' ')) + QStringLiteral("Action"));
     }
     PopupMenu_->addSeparator();
+    keepListItem_ = item(QStringLiteral("Keep List Between Runs"), &T_mainForm::KeepListClick);
+    keepListItem_->setCheckable(true);
+    keepListItem_->setObjectName(QStringLiteral("KeepListAction"));
     limitsItem_ = item(QStringLiteral("Download limits..."), &T_mainForm::LimitsClick);
     limitsItem_->setObjectName(QStringLiteral("LimitsAction"));
     proxyItem_ = item(QStringLiteral("Proxy settings..."), &T_mainForm::ProxySettingsClick);

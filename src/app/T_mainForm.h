@@ -48,6 +48,7 @@ namespace vidmora {
 
 class DesktopNotifier;
 class FolderEdit;
+class ListKeeper;
 class QueuedDownloadSink;
 class T_InfoForm;
 class T_limitsForm;
@@ -132,6 +133,11 @@ public:
     // Asks every run and grab to stop without waiting.
     void request_stop_all();
     void ExitAdvToolButtonClick();
+    // The list kept between runs; Keep List in the list's menu turns it off and on.
+    ListKeeper& list_keeper() { return *keeper_; }
+    bool keeps_list() const;
+    void KeepListClick();
+
     // Pauses of the close box and of Exit; tests shorten them.
     void set_shutdown_delays(int closeMs, int exitMs);
     // Sizes and places the window inside `available` (a screen's free area): where and as
@@ -232,6 +238,14 @@ private:
     void quit_when_runs_ended();
     // Applies the queue's limit and the speed limit, to the runs going on too.
     void apply_limits(const DownloadLimits& limits);
+    // The kept list: restored at start, written soon after each change and at exit.
+    void restore_list();
+    // Part files in the list's folders that belong to no entry: offered for deletion.
+    void offer_leftover_parts();
+    void list_changed();
+    void save_list();
+    // Deletes the part file of entry i, only ever a file named as that entry's part.
+    void delete_part_of(const TItem& item);
     // How a run that starts now talks to servers: the proxy as the proxy window has it.
     HttpClientSettings client_settings() const;
 
@@ -277,6 +291,7 @@ private:
     std::map<std::uint32_t, std::chrono::steady_clock::time_point> lastHeard_;
     std::chrono::milliseconds stallAfter_{std::chrono::seconds(8)};
     QTimer* stallTimer_ = nullptr;
+    ListKeeper* keeper_ = nullptr;
 
     QFrame* AdvPanel1_ = nullptr;
     QFrame* TopAdvPanel_ = nullptr;
@@ -318,6 +333,7 @@ private:
     QAction* stopAllItem_ = nullptr;
     QAction* retryFailedItem_ = nullptr;
     QAction* removeFinishedItem_ = nullptr;
+    QAction* keepListItem_ = nullptr;
 };
 
 } // namespace vidmora

@@ -10,6 +10,7 @@
 #include "download/convert/OutputFormat.h"
 #include "download/hls/HlsDownloader.h"
 #include "download/hls/HlsKeptPart.h"
+#include "intake/PartName.h"
 #include "net/ConfigureHttpClient.h"
 #include "text/ShowableText.h"
 
@@ -37,6 +38,8 @@ constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
 constexpr auto kShortestTrial = std::chrono::milliseconds(50);
 constexpr auto kLongestTrial = std::chrono::milliseconds(250);
 constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
+// How often a transfer over several connections tells the entry which ranges are missing.
+constexpr auto kMapInterval = std::chrono::seconds(1);
 
 // Thrown from a slow stream when the rest of the file goes over several connections.
 struct GoParallel {};
@@ -162,7 +165,7 @@ void TDownloadThread::receiveStream(std::stop_token stop, std::optional<PartialF
         }
         file.emplace(item_.saveto, item_.filenamet);
     } else {
-        file.emplace(item_.saveto);
+        file.emplace(item_.saveto, PartNames(item_.filename));
         DownloadEvent named;
         named.filenamet = file->name();
         post(std::move(named));
@@ -291,9 +294,24 @@ void TDownloadThread::receiveInParallel(TempFile& file, const PartialFile& parti
     ParallelTransfer parallel(item_.url, file.path(), partial, connections_, retry_, stop);
     ParallelTransfer::Events events;
     events.configure = [&](HttpClient& client) { configure(client, stop); };
-    events.progress = [this](std::int64_t held) { on_work(held - offset_); };
+    // The map follows the transfer about once a second (bytes are in the file before they
+    // count as fetched), so that a program killed during it loses at most that much.
+    auto mapped = std::chrono::steady_clock::now();
+    events.progress = [this, &parallel, &mapped](std::int64_t held) {
+        on_work(held - offset_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mapped >= kMapInterval) {
+            mapped = now;
+            rememberMissing(parallel.missing());
+        }
+    };
     events.retrying = [this](int attempt, const std::string& reason,
                              std::chrono::milliseconds pause) { on_retry(attempt, reason, pause); };
+    // Until the run says what it fetched, the entry holds the map as it stands now: a program
+    // killed meanwhile continues from it instead of trusting a file with holes in it.
+    rememberMissing(partial.missing.empty() && partial.total > partial.held
+                        ? std::vector<ByteRange>{{partial.held, partial.total}}
+                        : partial.missing);
     try {
         parallel.run(events);
     } catch (const ParallelTransfer::StartOver&) {
@@ -416,7 +434,7 @@ HlsHeld TDownloadThread::openPlaylistFile(std::optional<TempFile>& file,
         file.emplace(item_.saveto, item_.filenamet);
         file->restart();
     } else {
-        file.emplace(item_.saveto);
+        file.emplace(item_.saveto, PartNames(item_.filename));
         DownloadEvent named;
         named.filenamet = file->name();
         post(std::move(named));

@@ -1,5 +1,6 @@
 #include "download/TempFile.h"
 
+#include "intake/PartName.h"
 #include "text/RandomString.h"
 
 #include <cerrno>
@@ -8,6 +9,12 @@ namespace vidmora {
 
 std::string NewTempFileName() {
     return RandomString("22222222") + ".flv";
+}
+
+TempFile::NameSource PartNames(std::string fileName) {
+    return [fileName = std::move(fileName), attempt = 0]() mutable {
+        return PartName(fileName, ++attempt);
+    };
 }
 
 TempFile::TempFile(const std::filesystem::path& folder, const NameSource& nextName, int attempts) {

@@ -62,4 +62,8 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// The names a download of the file `fileName` tries for its part, one a call: "<name>.part",
+// then "<name>.2.part" and on.
+TempFile::NameSource PartNames(std::string fileName);
+
 } // namespace vidmora

@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(items,
                  (QStringList{"Start Download", "Stop Download", "Remove Entry", "Play Video",
                               "Open Video", "Video Info", "Start All", "Stop All", "Retry Failed",
-                              "Remove Finished", "Download limits...", "Proxy settings..."}));
+                              "Remove Finished", "Keep List Between Runs", "Download limits...",
+                              "Proxy settings..."}));
         QCOMPARE(list->contextMenuPolicy(), Qt::CustomContextMenu);
 
         // Shown, the titles take the room the others leave, and the longest size text fits.

@@ -152,8 +152,8 @@ TEST_F(DownloadThreadTest, KnownSizeRisesToHundredAndEndsDoneWithTheServedBytes)
         }
         EXPECT_FALSE(event.sizeText) << "a known size keeps its Size text";
     }
-    ASSERT_EQ(tempName.size(), 12u);
-    EXPECT_EQ(tempName.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), 8u);
+    // The part is named after the video while it is written.
+    EXPECT_EQ(tempName, "Sunset.part");
     EXPECT_EQ(run.item.filename, "Sunset.mp4"); // named for what the server sent
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Sunset.mp4"});
     EXPECT_TRUE(ReadFile(dir / "Sunset.mp4") == served);

@@ -3,6 +3,7 @@
 // truncated, every temporary file is closed.
 #include "download/ApplyDownloadEvent.h"
 #include "download/TDownloadThread.h"
+#include "intake/PartName.h"
 #include "support/DemoSiteSuite.h"
 #include "support/DownloadEntry.h"
 #include "support/EventRecorder.h"
@@ -10,6 +11,8 @@
 #include "support/Files.h"
 #include "support/QuickRetries.h"
 #include "support/TempDir.h"
+
+#include "intake/PartName.h"
 
 #include <gtest/gtest.h>
 
@@ -165,12 +168,10 @@ TEST_F(FaultSuite, ServerFaultsEndAsFailuresWithTheReason) {
         ExpectTruthful(state, dir.path());
         EXPECT_EQ(state.status, kStatusReady) << key;
     }
-    // What a broken transfer brought stays under a temporary name for the next run, never
-    // under a final one.
+    // What a broken transfer brought stays under the video's part name for the next run,
+    // never under a final one.
     for (const std::string& name : FilesIn(dir.path())) {
-        EXPECT_EQ(name.size(), 12u) << name;
-        EXPECT_TRUE(name.ends_with(".flv")) << name;
-        EXPECT_EQ(name.find("Clip"), std::string::npos) << name;
+        EXPECT_TRUE(IsPartNameOf(name, "Clip")) << name;
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }

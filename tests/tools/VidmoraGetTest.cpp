@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -948,6 +949,102 @@ TEST(VidmoraGetHostile, ControlCodesInATitleReachNeitherTheFileNameNorTheTermina
     EXPECT_EQ(fs::file_size(file), 1000u);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "save"), {}), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), {}), 1);
+}
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The body bytes the demo site has sent of its faulty file `name`.
+std::uint64_t SentOf(const std::string& base, const std::string& name) {
+    HttpClient client;
+    const std::string ledger = client.get(base + "/fault-ledger/" + name);
+    return std::stoull(ledger.substr(ledger.find("sent ") + 5));
+}
+
+// The faulty file's bytes: byte o is o % 251.
+std::string FaultBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    return bytes;
+}
+
+// Starts a slow run of `title` and kills it once its part holds `held` bytes.
+void KillPartWay(const fs::path& logs, const fs::path& saveTo, const std::string& url,
+                 const std::string& title, std::uintmax_t held) {
+    GetProcess get(logs, {"--save-to", saveTo.string(), "--stream-url", url, title});
+    const fs::path part = saveTo / (title + ".part");
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto size = [&] {
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(part, error);
+        return error ? 0 : bytes;
+    };
+    while (size() < held && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    get.signal(SIGKILL);
+    EXPECT_EQ(get.wait(10s), 128 + SIGKILL);
+}
+
+// A run killed part way leaves its part named after the video and a note beside it; run
+// again with the same link it continues the part (the server sends little more than the
+// file) and leaves one file; --no-continue starts afresh.
+TEST_F(VidmoraGetTest, AKilledRunIsContinuedOrStartedAfresh) {
+    constexpr std::size_t kSize = 3'000'000;
+    for (const bool afresh : {false, true}) {
+        const std::string title = afresh ? "Afresh" : "Continued";
+        const std::string name = title + ".mp4";
+        const std::string url = site->httpBase() + "/fault/" + name + "?bytes=3000000";
+        KillPartWay(logs.path(), saveTo.path(), url + "&rate=500000", title, 1'000'000);
+        EXPECT_TRUE(fs::exists(saveTo / (title + ".vidmora.json")));
+        const std::uint64_t before = SentOf(site->httpBase(), name);
+
+        std::vector<std::string> arguments{"--save-to", saveTo.path().string(), "--stream-url", url,
+                                           title};
+        if (afresh) {
+            arguments.insert(arguments.begin(), "--no-continue");
+        }
+        GetProcess again(logs.path(), arguments);
+        ASSERT_EQ(again.wait(), 0) << again.err();
+        EXPECT_TRUE(ReadFile(saveTo / (title + ".flv")) == FaultBytes(kSize));
+        const std::uint64_t sent = SentOf(site->httpBase(), name);
+        if (afresh) {
+            EXPECT_GE(sent - before, kSize);
+        } else {
+            EXPECT_LE(sent, kSize * 115 / 100);
+        }
+    }
+    EXPECT_EQ(FileNames(saveTo.path()), (std::vector<std::string>{"Afresh.flv", "Continued.flv"}));
+}
+
+// Two runs on the same file at once: the second refuses and writes nothing.
+TEST_F(VidmoraGetTest, ASecondRunOnTheSamePartRefuses) {
+    const std::string url = site->httpBase() + "/fault/Twice.mp4?bytes=3000000&rate=200000";
+    GetProcess first(logs.path(),
+                     {"--save-to", saveTo.path().string(), "--stream-url", url, "Twice"});
+    const fs::path part = saveTo / "Twice.part";
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(part) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    test::TempDir secondLogs;
+    GetProcess second(secondLogs.path(),
+                      {"--save-to", saveTo.path().string(), "--stream-url", url, "Twice"});
+    EXPECT_EQ(second.wait(), 1);
+    EXPECT_NE(second.err().find("another vidmora-get is downloading \"Twice\""), std::string::npos)
+        << second.err();
+    first.signal(SIGKILL);
+    first.wait(10s);
+    EXPECT_FALSE(fs::exists(saveTo / "Twice.2.part"));
 }
 
 } // namespace

@@ -123,7 +123,7 @@ std::string GetUsage() {
     return "Usage: vidmora-get [--save-to DIR] [--format INDEX] [--hq] [--ca-file FILE]\n"
            "                   [--stall-timeout SECONDS] [--connections N]\n"
            "                   [--limit-rate RATE] [--proxy URL]\n"
-           "                   [-a FILE] [--jobs N] [LINK]\n"
+           "                   [-a FILE] [--jobs N] [--no-continue] [LINK]\n"
            "\n"
            "Downloads the video of a primary-site page, of a direct link to a media file\n"
            "or HLS playlist, or of another web page that names its video in standard\n"
@@ -149,7 +149,9 @@ std::string GetUsage() {
            "                  download each link of FILE, one a line (- reads standard\n"
            "                  input; blank lines and lines starting with # are skipped)\n"
            "                  and end with a summary; the exit status is the worst one\n"
-           "  --jobs N        with -a, download up to N links at once (1 to 16, default 1)\n";
+           "  --jobs N        with -a, download up to N links at once (1 to 16, default 1)\n"
+           "  --no-continue   delete what an earlier run of the same link kept in DIR and\n"
+           "                  start afresh (default: continue it)\n";
 }
 
 GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
@@ -187,6 +189,8 @@ GetOptions ParseGetOptions(const std::vector<std::string>& arguments) {
             options.batchFile = value();
         } else if (argument == "--jobs") {
             options.jobs = ParseJobs(value());
+        } else if (argument == "--no-continue") {
+            options.noContinue = true;
         } else if (argument == "--stream-url") {
             options.streamUrl = value();
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {

@@ -30,6 +30,8 @@ struct GetOptions {
     std::string streamUrl;
     // Hidden, for tests: --first-retry-pause-ms N shortens the pauses between attempts.
     RetryPolicy retry;
+    // --no-continue: an earlier run's kept part of the same file is deleted, not continued.
+    bool noContinue = false;
     bool help = false;
 };
 

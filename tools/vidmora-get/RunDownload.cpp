@@ -20,7 +20,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 } // namespace
 
-DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
+DownloadOutcome RunDownload(const TItem& item, const GetOptions& options,
+                            const std::function<void(const TItem&)>& changed) {
     EventQueue queue;
     ProgressDisplay display(stderr, IsTerminal(stderr) && !options.plainProgress,
                             HasConversion(item.format));
@@ -52,6 +53,9 @@ DownloadOutcome RunDownload(const TItem& item, const GetOptions& options) {
         }
         ended = ended || event.ended;
         ApplyDownloadEvent(outcome.item, event);
+        if (changed) {
+            changed(outcome.item);
+        }
         if (event.message) {
             display.clearLine();
             std::fprintf(stderr, "%s\n", event.message->c_str());

@@ -3,6 +3,8 @@
 #include "GetOptions.h"
 #include "intake/TItem.h"
 
+#include <functional>
+
 namespace vidmora::get {
 
 // How the download of the entry ended.
@@ -13,6 +15,8 @@ struct DownloadOutcome {
 
 // Downloads and finishes `item` with the download worker, showing the progress and the
 // messages of the run on stderr, and stopping it cleanly when a stop signal comes.
-DownloadOutcome RunDownload(const TItem& item, const GetOptions& options);
+// `changed` sees the entry after each event of the run.
+DownloadOutcome RunDownload(const TItem& item, const GetOptions& options,
+                            const std::function<void(const TItem&)>& changed = {});
 
 } // namespace vidmora::get

@@ -2,13 +2,16 @@
 
 #include "DocumentsFolder.h"
 #include "EntryFromLink.h"
+#include "PartNote.h"
 #include "RunDownload.h"
 #include "StopSignal.h"
+#include "download/FileLock.h"
 #include "intake/MakeEntryReady.h"
 #include "text/ShowableText.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace vidmora::get {
@@ -44,7 +47,42 @@ LinkOutcome RunLink(const GetOptions& options) {
     MakeEntryReady(*entry, options.format, saveTo.string());
     entry->thread_id = 1;
 
-    DownloadOutcome outcome = RunDownload(*entry, options);
+    // One run at a time writes a file's part; the system lets the lock go when a run is
+    // killed, so a later run is never locked out by a dead one.
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(saveTo / (PartNote::baseOf(entry->filename) + ".vidmora.lock"));
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::resource_unavailable_try_again) {
+            return Fail("another vidmora-get is downloading \"" + entry->filename + "\" into " +
+                        saveTo.string() + "; not starting a second download of the same file");
+        }
+        return Fail(error.what());
+    }
+    PartNote note(saveTo, entry->filename);
+    if (options.noContinue) {
+        note.discard();
+    } else {
+        note.resume(*entry);
+    }
+    bool noteFailed = false;
+    DownloadOutcome outcome = RunDownload(*entry, options, [&](const TItem& now) {
+        try {
+            note.keep(now);
+        } catch (const std::system_error& error) {
+            // The download goes on; only a later run cannot continue it.
+            if (!noteFailed) {
+                noteFailed = true;
+                std::fprintf(stderr, "vidmora-get: %s\n", ShowableText(error.what()).c_str());
+            }
+        }
+    });
+    // A run that kept no part (done, or a failure that left nothing) leaves no note either.
+    std::error_code missing;
+    if (outcome.item.status == kStatusDone || outcome.item.filenamet.empty() ||
+        !std::filesystem::exists(saveTo / outcome.item.filenamet, missing)) {
+        note.remove();
+    }
     if (outcome.item.status == kStatusDone) {
         const auto file = std::filesystem::path(outcome.item.saveto) / outcome.item.filename;
         std::printf("%s\n", file.string().c_str());
