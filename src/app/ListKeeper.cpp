@@ -25,7 +25,7 @@ ListKeeper::ListKeeper(QString path, Snapshot snapshot, QObject* parent)
 
 void ListKeeper::changed() {
     // Not restarted by later changes: a list that changes every moment (progress) is
-    // still written once a second.
+    // still written twice a second.
     if (enabled_ && !timer_.isActive()) {
         timer_.start();
     }

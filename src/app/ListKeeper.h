@@ -12,14 +12,16 @@
 namespace vidmora {
 
 // Keeps the download list in a file between runs of the program: written aside and renamed
-// over the old one within a second of a change (a crash loses at most that), and at once
+// over the old one within half a second of a change (a crash loses at most that), and at once
 // when asked (at exit); read back at start.
 class ListKeeper : public QObject {
     Q_OBJECT
 public:
     using Snapshot = std::function<std::vector<KeptEntry>()>;
 
-    static constexpr int kSaveDelayMs = 1000;
+    // What a killed program loses of a fast transfer over several connections is what arrived
+    // since the last write: it is fetched again.
+    static constexpr int kSaveDelayMs = 500;
 
     ListKeeper(QString path, Snapshot snapshot, QObject* parent = nullptr);
 

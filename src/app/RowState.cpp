@@ -40,7 +40,10 @@ RowState row_state(const TItem& item, const RowFacts& facts) {
         if (!item.error.empty() || facts.progressText == QString::fromLatin1(kFailedProgressText)) {
             return RowState::Failed;
         }
-        return item.thread_id != 0 ? RowState::Stopped : RowState::Waiting;
+        // A row restored from the kept list has no run yet, but what it holds says it was
+        // stopped.
+        return item.thread_id != 0 || percent_of(facts.progressText) > 0 ? RowState::Stopped
+                                                                         : RowState::Waiting;
     }
 }
 

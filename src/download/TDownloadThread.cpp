@@ -38,8 +38,9 @@ constexpr std::int64_t kParallelFrom = 8 * 1024 * 1024;
 constexpr auto kShortestTrial = std::chrono::milliseconds(50);
 constexpr auto kLongestTrial = std::chrono::milliseconds(250);
 constexpr double kSlowBytesPerSecond = 32.0 * 1024 * 1024;
-// How often a transfer over several connections tells the entry which ranges are missing.
-constexpr auto kMapInterval = std::chrono::seconds(1);
+// How often a transfer over several connections tells the entry which ranges are missing: a
+// killed program fetches again what arrived since.
+constexpr auto kMapInterval = std::chrono::milliseconds(250);
 
 // Thrown from a slow stream when the rest of the file goes over several connections.
 struct GoParallel {};
