@@ -16,18 +16,61 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vidmora;
 using vidmora::test::AppHarness;
 
 namespace {
+
+// The child program that runs the window, started as a process of its own (posix_spawn, which
+// the thread sanitizer follows in a process of many threads), with this one's output; kill()
+// ends it as a crash would.
+class ChildWindow {
+public:
+    explicit ChildWindow(const QStringList& arguments) {
+        std::vector<std::string> words{
+            (QCoreApplication::applicationDirPath() + QStringLiteral("/KeptListChild"))
+                .toStdString()};
+        for (const QString& argument : arguments) {
+            words.push_back(argument.toStdString());
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~ChildWindow() { kill(); }
+    ChildWindow(const ChildWindow&) = delete;
+    ChildWindow& operator=(const ChildWindow&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
 
 QString listFileOf(const QString& settingsFile) {
     return QFileInfo(settingsFile).absoluteDir().filePath(QStringLiteral("download-list.json"));
@@ -66,11 +109,8 @@ private slots:
         constexpr std::size_t kSize = 3'000'000;
         const std::string file = site->httpBase() + "/fault/Kept.mp4?bytes=3000000";
 
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/KeptListChild"),
-                    {settingsFile, folder, QString::fromStdString(file + "&rate=400000")});
-        QVERIFY(child.waitForStarted());
+        ChildWindow child({settingsFile, folder, QString::fromStdString(file + "&rate=400000")});
+        QVERIFY(child.started());
         // Killed once the list has been written with the part and what the server said of it.
         const QString part = QDir(folder).filePath(QStringLiteral("Kept.part"));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -78,7 +118,6 @@ private slots:
                 readText(listFileOf(settingsFile)).contains("\"partialTotal\": 3000000"),
             30000);
         child.kill();
-        QVERIFY(child.waitForFinished());
 
         AppHarness app(core_grab_function(), core_download_function(), settingsFile);
         QCOMPARE(app.main->items().size(), std::size_t(1));
@@ -119,11 +158,8 @@ private slots:
         constexpr std::size_t kSize = 12'000'000;
         const std::string file = site->httpBase() + "/fault/Holes.mp4?bytes=12000000";
 
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/KeptListChild"),
-                    {settingsFile, folder, QString::fromStdString(file + "&rate=400000")});
-        QVERIFY(child.waitForStarted());
+        ChildWindow child({settingsFile, folder, QString::fromStdString(file + "&rate=400000")});
+        QVERIFY(child.started());
         const auto rangesKept = [&] {
             const QJsonArray entries = QJsonDocument::fromJson(readText(listFileOf(settingsFile)))
                                            .object()
@@ -138,7 +174,6 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(rangesKept() >= 2, 30000);
         child.kill();
-        QVERIFY(child.waitForFinished());
 
         AppHarness app(core_grab_function(), core_download_function(), settingsFile);
         QCOMPARE(app.main->items().size(), std::size_t(1));
